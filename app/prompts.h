@@ -1,0 +1,22 @@
+// Every modal question the program asks goes through these hooks: production fills them with
+// Qt's dialogs, tests with scripted answers, so no test ever blocks on a real dialog.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct Prompts {
+    enum class Answer { yes, no, cancel };
+
+    std::function<std::optional<QString>()> open_path;
+    std::function<std::optional<QString>()> save_path;
+    std::function<void(const QString& title, const QString& text)> error_box;
+    std::function<void(const QString& title, const QString& text)> information_box;
+    std::function<Answer(const QString& title, const QString& text)> yes_no_cancel;
+};
+
+// Fills every empty hook with the platform's dialog, modal over `parent`.
+void fill_with_qt_dialogs(Prompts& prompts, QWidget* parent);

@@ -1,0 +1,73 @@
+#include "app/skerrin.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QIcon>
+#include <QImageReader>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "app/window_events.h"
+#include "appearance/lazy_styler.h"
+#include "editor/change_tracker.h"
+#include "editor/gutter.h"
+#include "editor/scintilla.h"
+
+Skerrin::Skerrin(QMainWindow* window, Setup setup)
+    : root(window),
+      prompts(std::move(setup.prompts)),
+      system_theme_reader(std::move(setup.read_system_theme)),
+      write_bytes(std::move(setup.write_bytes)),
+      arguments(std::move(setup.arguments)) {
+    fill_with_qt_dialogs(prompts, root);
+    if (!write_bytes)
+        write_bytes = [](QIODevice& device, const char* data, qint64 size) {
+            return device.write(data, size) == size;
+        };
+    root->setWindowTitle(QStringLiteral("Skerrin"));
+    root->resize(1000, 650);
+
+    current_file.reset();
+    last_saved_content.clear();
+    font_family = QStringLiteral("Consolas");
+    font_size = 12;
+    word_wrap = QStringLiteral("none");
+    theme_mode = QStringLiteral("system");
+    current_applied_theme.reset();
+    font_var = font_family;
+    wrap_var = false;
+    theme_var = theme_mode;
+
+    create_widgets();
+    monitor_theme();
+    update_status_bar();
+    set_window_icon();
+
+    window_events = new WindowEvents(root, [this] { confirm_exit(); });
+    if (!arguments.isEmpty() && QFileInfo::exists(arguments.first()))
+        open_file_by_path(arguments.first());
+}
+
+Skerrin::~Skerrin() = default;
+
+void Skerrin::set_window_icon() {
+    // A self-extracting package would unpack beside a directory of its own; this program is not
+    // shipped that way, so the icon is looked for in the working directory only.
+    const QString path = QStringLiteral("my_icon.ico");
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) return;
+    QImageReader reader(path);
+    if (!reader.canRead()) return;
+    const QIcon icon(path);
+    if (icon.isNull() || icon.availableSizes().isEmpty()) return;
+    root->setWindowIcon(icon);
+}
+
+void Skerrin::close_window() {
+    window_events->allow_close();
+    // Closing the main window also closes every other window of the program (the find dialogs).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != root && w->isVisible()) w->close();
+    root->close();
+}

@@ -1,0 +1,116 @@
+// The application object: owns the main window's widgets and all state for the whole run.
+// Each operation is defined in the folder of the subsystem that owns it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/prompts.h"
+
+class QIODevice;
+class QMainWindow;
+class QWidget;
+class QFrame;
+class QLabel;
+class QScrollBar;
+class QTimer;
+class TextArea;
+class Gutter;
+class ChangeTracker;
+class LazyStyler;
+class WindowEvents;
+
+class Skerrin {
+  public:
+    // What the program takes from outside; tests replace any of it.
+    struct Setup {
+        QStringList arguments;  // the command-line arguments, without the program name
+        Prompts prompts;        // empty hooks are filled with the platform's dialogs
+        std::function<std::string()> read_system_theme;  // empty: the platform's reader
+        // Writes one block of a file being saved; empty: the device's own write.
+        std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    };
+
+    // Runs the whole start-up order on `root`; returns only when the object is complete.
+    explicit Skerrin(QMainWindow* root, Setup setup = {});
+    ~Skerrin();
+    Skerrin(const Skerrin&) = delete;
+    Skerrin& operator=(const Skerrin&) = delete;
+
+    // --- Fields -----------------------------------------------------------------------------
+    QMainWindow* root;
+    std::optional<QString> current_file;
+    QByteArray last_saved_content;  // the document text as last read or written, UTF-8
+    QString font_family;
+    int font_size = 0;
+    QString word_wrap;
+    QString theme_mode;
+    std::optional<QString> current_applied_theme;
+    QString font_var;
+    bool wrap_var = false;
+    QString theme_var;
+    QWidget* main_frame = nullptr;
+    Gutter* line_numbers = nullptr;
+    std::unique_ptr<TextArea> text_area;
+    QScrollBar* scrollbar_y = nullptr;
+    QFrame* status_bar = nullptr;
+    QLabel* status_label = nullptr;
+    QString bg_main;
+    QString bg_sidebar;
+    QString fg_main;
+    QString fg_sidebar;
+    QString cursor_color;
+    std::map<QString, QString> syntax_colors;
+
+    // --- Operations, in the design's order ------------------------------------------------
+    void set_window_icon();
+    std::string get_system_theme();
+    void monitor_theme();
+    void set_theme_mode(const QString& mode);
+    void apply_theme(const QString& theme_name);
+    void create_widgets();
+    void sync_scroll();
+    void on_text_click();
+    void update_status_bar();
+    void update_line_numbers();
+    void show_statistics();
+    void setup_highlighting();
+    void apply_highlighting();
+    void on_key_release();
+    void new_file();
+    void open_file();
+    void open_file_by_path(const QString& file_path);
+    void save_file();
+    void save_file_as();
+    void confirm_exit();
+
+    // --- Plumbing ---------------------------------------------------------------------------
+    Prompts prompts;
+    std::function<std::string()> system_theme_reader;
+    std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    std::unique_ptr<ChangeTracker> change_tracker;
+    std::unique_ptr<LazyStyler> styler;
+    QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
+    WindowEvents* window_events = nullptr;
+
+    // The status text for the current figures (also what update_status_bar shows).
+    QString status_text();
+    // The document text, in at most two pieces and without copying it.
+    bool document_equals(const QByteArray& text) const;
+    QByteArray document_text() const;
+
+  private:
+    void wire_events();
+    void close_window();
+    bool write_file(const QString& path, const QByteArray& text, QString& error);
+    void set_title_for(const QString& path);
+    QStringList arguments;
+    bool status_refresh_queued = false;
+    void queue_status_refresh();
+};

@@ -1,0 +1,43 @@
+// Runs every registered benchmark (or those whose name contains argv[1]) and prints a table.
+#include <QApplication>
+#include <cstdio>
+#include <map>
+
+#include "harness.h"
+
+namespace bench {
+
+static std::map<std::string, BenchFn>& registry() {
+    static std::map<std::string, BenchFn> r;
+    return r;
+}
+
+void add(const std::string& name, BenchFn fn) {
+    registry()[name] = std::move(fn);
+}
+
+std::string format_ms(double ms) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f ms", ms);
+    return buf;
+}
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::string filter = argc > 1 ? argv[1] : "";
+    std::printf("%-56s | %s\n", "benchmark", "figures");
+    std::printf("%s\n", std::string(100, '-').c_str());
+    for (auto& [name, fn] : bench::registry()) {
+        if (!filter.empty() && name.find(filter) == std::string::npos) continue;
+        bench::Report report;
+        fn(report);
+        for (auto& row : report)
+            std::printf("%-56s | %s\n", (name + (row.name.empty() ? "" : ": " + row.name)).c_str(),
+                        row.figure.c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+// How a document's bytes on disk relate to the text in the editor: strict UTF-8 only, line breaks
+// kept as LF in memory and written with the platform's separator, and the name shown in the title.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace file_format {
+
+struct Utf8Error {
+    std::size_t offset;       // first byte of the offending sequence (or the stray byte itself)
+    std::string description;  // names the kind of fault and the offset, for the user's message
+};
+
+// The first ill-formed sequence of `bytes`, or nothing when all of it is well-formed UTF-8.
+// Rejected: stray continuation bytes, 0xC0/0xC1/0xF5..0xFF, truncated sequences (also at the end),
+// overlong forms, encoded surrogates and values above U+10FFFF. A BOM and NUL are valid text.
+std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
+
+// CR LF and lone CR each become one LF, in place; returns the new length (the first n bytes).
+std::size_t normalise_line_breaks(char* data, std::size_t size);
+
+// "\r\n" on Windows, "\n" elsewhere.
+std::string_view platform_line_separator();
+
+// Appends `text` to `out` with each LF written as `separator`; nothing else is added.
+void append_with_separator(std::string& out, std::string_view text, std::string_view separator);
+
+// The last component after the last '\\' or '/'; for a drive-relative "C:name", what follows the
+// colon. "dir/" gives "".
+std::string base_name(std::string_view path);
+
+}  // namespace file_format

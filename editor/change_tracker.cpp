@@ -1,0 +1,89 @@
+#include "editor/change_tracker.h"
+
+#include "editor/text_stats.h"
+
+ChangeTracker::ChangeTracker(TextArea& a) : area(a) {
+    recount();
+}
+
+Pos ChangeTracker::char_end(Pos pos) const {
+    return pos >= area.length() ? pos : area.position_after(pos);
+}
+
+std::int64_t ChangeTracker::word_starts(Pos begin, Pos end) const {
+    if (end <= begin) return 0;
+    bool after_space = true;
+    if (begin > 0) {
+        const Pos prev = area.position_before(begin);
+        std::size_t n;
+        after_space =
+            text_stats::is_whitespace(text_stats::decode_at(area.view(prev, begin), 0, n));
+    }
+    return text_stats::count_word_starts(area.view(begin, end), after_space);
+}
+
+void ChangeTracker::before_insert(Pos pos, Pos length) {
+    settle();
+    // The character now at `pos` may stop (or start) being a word start once text stands
+    // before it; it is counted again, with the inserted text, when the change settles.
+    total_words -= word_starts(pos, char_end(pos));
+    pending = Pending::insert;
+    pending_pos = pos;
+    pending_length = length;
+}
+
+void ChangeTracker::before_delete(Pos pos, Pos length) {
+    settle();
+    const Pos end = pos + length;
+    total_words -= word_starts(pos, char_end(end));
+    total_characters -= text_stats::count_characters(area.view(pos, end));
+    pending = Pending::erase;
+    pending_pos = pos;
+    pending_length = 0;
+}
+
+void ChangeTracker::settle() {
+    switch (pending) {
+        case Pending::none:
+            return;
+        case Pending::insert: {
+            const Pos end = pending_pos + pending_length;
+            total_characters += text_stats::count_characters(area.view(pending_pos, end));
+            total_words += word_starts(pending_pos, char_end(end));
+            break;
+        }
+        case Pending::erase:
+            total_words += word_starts(pending_pos, char_end(pending_pos));
+            break;
+    }
+    pending = Pending::none;
+}
+
+std::int64_t ChangeTracker::characters() {
+    settle();
+    return total_characters;
+}
+
+std::int64_t ChangeTracker::words() {
+    settle();
+    return total_words;
+}
+
+void ChangeTracker::recount() {
+    pending = Pending::none;
+    total_characters = 0;
+    total_words = 0;
+    bool after_space = true;
+    area.for_each_piece([&](std::string_view piece) {
+        total_characters += text_stats::count_characters(piece);
+        // A piece boundary may fall inside a character; count_word_starts skips the stray
+        // continuation bytes and the lead byte carries the judgement.
+        total_words += text_stats::count_word_starts(piece, after_space);
+        if (!piece.empty()) {
+            std::size_t i = piece.size() - 1;
+            while (i > 0 && (static_cast<unsigned char>(piece[i]) & 0xC0) == 0x80) --i;
+            std::size_t n;
+            after_space = text_stats::is_whitespace(text_stats::decode_at(piece, i, n));
+        }
+    });
+}

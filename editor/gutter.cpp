@@ -1,0 +1,58 @@
+#include "editor/gutter.h"
+
+#include <QAbstractScrollArea>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "editor/scintilla.h"
+
+Gutter::Gutter(TextArea& a, QWidget* parent) : QWidget(parent), area(a) {
+    setObjectName("line_numbers");
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Gutter::set_editor_font(const QFont& font) {
+    setFont(font);
+    setFixedWidth(digits * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) + 2 * margin);
+    update();
+}
+
+void Gutter::set_colours(const QColor& bg, const QColor& text) {
+    background = bg;
+    foreground = text;
+    update();
+}
+
+std::vector<Gutter::Row> Gutter::rows() const {
+    std::vector<Row> out;
+    const int height = area.text_height();
+    if (height <= 0) return out;
+    // The component's text starts at the top of its viewport, whose top edge lines up with ours.
+    const int y_offset = area.viewport()->mapTo(area.widget()->window(), QPoint(0, 0)).y() -
+                         mapTo(window(), QPoint(0, 0)).y();
+    const std::int64_t first = area.first_visible_line();
+    const std::int64_t count = this->height() / height + 2;
+    const std::int64_t lines = area.line_count();
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t row = first + i;
+        const std::int64_t line = area.doc_line_from_visible(row);
+        if (line >= lines) break;
+        if (area.visible_from_doc_line(line) != row) continue;  // a wrapped line's further rows
+        out.push_back({y_offset + static_cast<int>(i) * height, line + 1});
+    }
+    return out;
+}
+
+void Gutter::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), background);
+    painter.setPen(foreground);
+    painter.setFont(font());
+    // The same font as the text, so the same ascent puts both baselines on one height; digits
+    // that do not fit are cut off at the gutter's right edge.
+    const int ascent = QFontMetrics(font()).ascent();
+    painter.setClipRect(rect());
+    for (const Row& r : rows()) painter.drawText(margin, r.y + ascent, QString::number(r.number));
+}

@@ -1,0 +1,38 @@
+// The line-number gutter: paints the numbers of the rows on screen, each beside the first
+// display row of its line, so its cost does not grow with the document.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+class TextArea;
+
+class Gutter : public QWidget {
+  public:
+    Gutter(TextArea& area, QWidget* parent);
+
+    struct Row {
+        int y;                // top of the row, in the gutter's coordinates
+        std::int64_t number;  // the document line, counted from 1
+        bool operator==(const Row&) const = default;
+    };
+    // The numbered rows on screen now: wrapped continuation rows carry no number.
+    std::vector<Row> rows() const;
+
+    // 4 widths of the digit 0 in the editor font, plus the margins.
+    void set_editor_font(const QFont& font);
+    void set_colours(const QColor& background, const QColor& text);
+
+    static constexpr int margin = 4;
+    static constexpr int digits = 4;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    TextArea& area;
+    QColor background;
+    QColor foreground;
+};

@@ -1,0 +1,133 @@
+// The editor pane: gutter, editing area and scroll bar, and the events of the editing area.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/skerrin.h"
+#include "appearance/lazy_styler.h"
+#include "editor/accessibility.h"
+#include "editor/change_tracker.h"
+#include "editor/editor_events.h"
+#include "editor/gutter.h"
+#include "editor/scintilla.h"
+
+void Skerrin::create_widgets() {
+    auto* central = new QWidget(root);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    root->setCentralWidget(central);
+
+    auto* frame = new QFrame(central);
+    frame->setObjectName("main_frame");
+    frame->setAutoFillBackground(true);
+    main_frame = frame;
+    auto* row = new QHBoxLayout(main_frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addWidget(main_frame, 1);
+
+    text_area = std::make_unique<TextArea>(main_frame);
+    install_editor_accessibility();
+    line_numbers = new Gutter(*text_area, main_frame);
+    const QFont editor_font(font_family, font_size);
+    line_numbers->set_editor_font(editor_font);
+    text_area->set_font(font_family.toStdString(), font_size);
+    text_area->set_wrap(word_wrap == QLatin1String("word"));
+    row->addWidget(line_numbers);
+    row->addWidget(text_area->widget(), 1);
+
+    // The editing area's own vertical bar stands at the pane's right edge over its full height;
+    // its slider shows the area's view, and its requests move the area directly.
+    scrollbar_y = text_area->widget()->verticalScrollBar();
+    scrollbar_y->setObjectName("scrollbar_y");
+    // The pane's palette would otherwise reach the bar; it keeps the platform's colours.
+    QPalette platform = QApplication::palette();
+    platform.setResolveMask(~QPalette::ResolveMask(0));
+    scrollbar_y->setPalette(platform);
+
+    status_bar = new QFrame(central);
+    status_bar->setObjectName("status_bar");
+    status_bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status_bar->setLineWidth(1);
+    status_bar->setAutoFillBackground(true);
+    status_bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* status_row = new QHBoxLayout(status_bar);
+    status_row->setContentsMargins(0, 0, 0, 0);
+    status_row->setSpacing(0);
+    status_label =
+        new QLabel(QStringLiteral("Стр: 1 | Кол: 0 | Слов: 0 | Символов: 0"), status_bar);
+    status_label->setObjectName("status_label");
+    status_label->setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    status_label->setContentsMargins(10, 2, 10, 2);
+    status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_label->setAutoFillBackground(true);
+    status_row->addWidget(status_label);
+    status_row->addStretch(1);
+    column->addWidget(status_bar, 0);
+
+    wire_events();
+    apply_theme(QStringLiteral("dark"));
+    update_line_numbers();
+    text_area->widget()->setFocus();
+}
+
+void Skerrin::wire_events() {
+    change_tracker = std::make_unique<ChangeTracker>(*text_area);
+    styler = std::make_unique<LazyStyler>(*text_area);
+
+    // The gutter and the status bar follow every change of text, caret or view, whatever made
+    // it, not only the refresh points: an area that scrolls by itself keeps its numbers in step.
+    text_area->on_before_insert = [this](Pos pos, Pos length) {
+        change_tracker->before_insert(pos, length);
+        styler->before_change(pos);
+        line_numbers->update();
+        queue_status_refresh();
+    };
+    text_area->on_before_delete = [this](Pos pos, Pos length) {
+        change_tracker->before_delete(pos, length);
+        styler->before_change(pos);
+        line_numbers->update();
+        queue_status_refresh();
+    };
+    text_area->on_style_needed = [this](Pos pos) { styler->style_needed(pos); };
+    text_area->on_update_ui = [this] {
+        styler->view_changed();
+        line_numbers->update();
+        queue_status_refresh();
+    };
+    QObject::connect(scrollbar_y, &QScrollBar::valueChanged, root, [this] { sync_scroll(); });
+
+    new EditorEvents(text_area->widget(), text_area->viewport(),
+                     {.key_release = [this] { on_key_release(); },
+                      .left_press = [this] { on_text_click(); },
+                      .wheel = [this] { update_line_numbers(); }});
+}
+
+void Skerrin::sync_scroll() {
+    // The bar has already moved the editing area; the gutter follows its new view.
+    styler->view_changed();
+    update_line_numbers();
+}
+
+void Skerrin::update_line_numbers() {
+    // The gutter paints the rows on screen from the editing area's view at paint time.
+    line_numbers->update();
+}
+
+void Skerrin::on_text_click() {
+    update_line_numbers();
+    update_status_bar();
+}
+
+void Skerrin::on_key_release() {
+    apply_highlighting();
+    update_line_numbers();
+    update_status_bar();
+}

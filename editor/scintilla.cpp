@@ -1,0 +1,210 @@
+#include "editor/scintilla.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QColor>
+#include <QPalette>
+#include <QScrollBar>
+
+TextArea::TextArea(QWidget* parent) : sci(new QsciScintillaBase(parent)) {
+    direct = reinterpret_cast<DirectFunction>(
+        sci->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTFUNCTION));
+    direct_handle = sci->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTPOINTER);
+    sci->setObjectName("text_area");
+    sci->setFrameShape(QFrame::NoFrame);
+    send(QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
+    send(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_LF);
+    send(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1);
+    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+    send(QsciScintillaBase::SCI_SETTABWIDTH, 8);
+    send(QsciScintillaBase::SCI_SETUSETABS, 1);
+    send(QsciScintillaBase::SCI_SETWRAPMODE, QsciScintillaBase::SC_WRAP_NONE);
+    for (int margin = 0; margin < 5; ++margin)
+        send(QsciScintillaBase::SCI_SETMARGINWIDTHN, margin, 0);
+    send(QsciScintillaBase::SCI_SETMARGINLEFT, 0, 0);
+    send(QsciScintillaBase::SCI_SETHSCROLLBAR, 0);
+    sci->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Past the last line the view may not scroll, as in a plain text widget.
+    send(QsciScintillaBase::SCI_SETENDATLASTLINE, 1);
+    // Container styling: this program colours the text itself, lazily, for what is shown.
+    send(QsciScintillaBase::SCI_SETLEXER, 0);
+    // Selected text keeps its style's text colour; only the background marks the selection.
+    send(QsciScintillaBase::SCI_SETSELFORE, 0, 0);
+    send(QsciScintillaBase::SCI_SETSELBACK, 1, static_cast<std::intptr_t>([] {
+             const QColor c = QPalette().color(QPalette::Active, QPalette::Highlight);
+             return c.red() | (c.green() << 8) | (c.blue() << 16);
+         }()));
+    // Only the before-change notifications: the after-change one feeds the component's
+    // accessibility hook, which counts characters from the start of the document on every edit
+    // (0.66 s a keystroke in the middle of 100 MB). Inside a before-delete the doomed text is
+    // still readable; inserted bytes are in place by the next notification or event.
+    send(QsciScintillaBase::SCI_SETMODEVENTMASK,
+         QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE);
+
+    QObject::connect(
+        sci, &QsciScintillaBase::SCN_MODIFIED,
+        [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) && on_before_insert)
+                on_before_insert(position, length);
+            else if ((type & QsciScintillaBase::SC_MOD_BEFOREDELETE) && on_before_delete)
+                on_before_delete(position, length);
+        });
+    QObject::connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, [this](int position) {
+        if (on_style_needed) on_style_needed(position);
+    });
+    QObject::connect(sci, &QsciScintillaBase::SCN_UPDATEUI, [this](int) {
+        if (on_update_ui) on_update_ui();
+    });
+}
+
+QAbstractScrollArea* TextArea::widget() const {
+    return sci;
+}
+QWidget* TextArea::viewport() const {
+    return sci->viewport();
+}
+
+std::intptr_t TextArea::send(unsigned message, std::uintptr_t w, std::intptr_t l) const {
+    // The direct entry returns a pointer-sized result; SendScintilla's `long` is 32 bits on
+    // Windows, too small for pointers and for positions past 2 GB.
+    return direct(direct_handle, message, w, l);
+}
+
+Pos TextArea::length() const {
+    return send(QsciScintillaBase::SCI_GETLENGTH);
+}
+Pos TextArea::line_count() const {
+    return send(QsciScintillaBase::SCI_GETLINECOUNT);
+}
+Pos TextArea::line_from_position(Pos pos) const {
+    return send(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
+}
+Pos TextArea::line_start(Pos line) const {
+    return send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+}
+Pos TextArea::line_end(Pos line) const {
+    return send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+}
+
+std::string_view TextArea::view(Pos begin, Pos end) const {
+    if (end <= begin) return {};
+    auto* ptr = reinterpret_cast<const char*>(
+        send(QsciScintillaBase::SCI_GETRANGEPOINTER, begin, end - begin));
+    return {ptr, static_cast<std::size_t>(end - begin)};
+}
+
+void TextArea::for_each_piece(const std::function<void(std::string_view)>& chunk) const {
+    const Pos len = length();
+    const Pos gap = std::min<Pos>(send(QsciScintillaBase::SCI_GETGAPPOSITION), len);
+    if (gap > 0) chunk(view(0, gap));
+    if (len > gap) chunk(view(gap, len));
+}
+
+std::string TextArea::text() const {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(length()));
+    for_each_piece([&](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+Pos TextArea::position_before(Pos pos) const {
+    return send(QsciScintillaBase::SCI_POSITIONBEFORE, pos);
+}
+Pos TextArea::position_after(Pos pos) const {
+    return send(QsciScintillaBase::SCI_POSITIONAFTER, pos);
+}
+
+void TextArea::clear_all() {
+    send(QsciScintillaBase::SCI_CLEARALL);
+}
+void TextArea::add_text(std::string_view bytes) {
+    send(QsciScintillaBase::SCI_ADDTEXT, bytes.size(),
+         reinterpret_cast<std::intptr_t>(bytes.data()));
+}
+void TextArea::insert_text(Pos pos, std::string_view bytes) {
+    // SCI_INSERTTEXT stops at a NUL; the target API takes a length.
+    send(QsciScintillaBase::SCI_SETTARGETRANGE, pos, pos);
+    send(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(),
+         reinterpret_cast<std::intptr_t>(bytes.data()));
+}
+void TextArea::delete_range(Pos pos, Pos len) {
+    send(QsciScintillaBase::SCI_DELETERANGE, pos, len);
+}
+void TextArea::undo() {
+    send(QsciScintillaBase::SCI_UNDO);
+}
+void TextArea::redo() {
+    send(QsciScintillaBase::SCI_REDO);
+}
+
+Pos TextArea::caret() const {
+    return send(QsciScintillaBase::SCI_GETCURRENTPOS);
+}
+void TextArea::set_caret(Pos pos) {
+    send(QsciScintillaBase::SCI_GOTOPOS, pos);
+}
+Pos TextArea::characters_between(Pos begin, Pos end) const {
+    return send(QsciScintillaBase::SCI_COUNTCHARACTERS, begin, end);
+}
+Pos TextArea::first_visible_line() const {
+    return send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+}
+void TextArea::set_first_visible_line(Pos row) {
+    send(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, row);
+}
+Pos TextArea::lines_on_screen() const {
+    return send(QsciScintillaBase::SCI_LINESONSCREEN);
+}
+Pos TextArea::doc_line_from_visible(Pos row) const {
+    return send(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, row);
+}
+Pos TextArea::visible_from_doc_line(Pos line) const {
+    return send(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line);
+}
+int TextArea::text_height() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
+}
+void TextArea::set_wrap(bool word) {
+    send(QsciScintillaBase::SCI_SETWRAPMODE,
+         word ? QsciScintillaBase::SC_WRAP_WORD : QsciScintillaBase::SC_WRAP_NONE);
+}
+
+Pos TextArea::end_styled() const {
+    return send(QsciScintillaBase::SCI_GETENDSTYLED);
+}
+void TextArea::set_styles(Pos begin, std::string_view styles) {
+    send(QsciScintillaBase::SCI_STARTSTYLING, begin, 0);
+    send(QsciScintillaBase::SCI_SETSTYLINGEX, styles.size(),
+         reinterpret_cast<std::intptr_t>(styles.data()));
+}
+void TextArea::colourise(Pos begin, Pos end) {
+    send(QsciScintillaBase::SCI_COLOURISE, begin, end);
+}
+int TextArea::style_at(Pos pos) const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+}
+
+namespace {
+std::intptr_t bgr(std::string_view hex) {
+    const QColor c(QString::fromLatin1(hex.data(), static_cast<int>(hex.size())));
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+}  // namespace
+
+void TextArea::set_style_colours(int style, std::string_view fore, std::string_view back) {
+    send(QsciScintillaBase::SCI_STYLESETFORE, style, bgr(fore));
+    send(QsciScintillaBase::SCI_STYLESETBACK, style, bgr(back));
+}
+void TextArea::set_caret_colour(std::string_view colour) {
+    send(QsciScintillaBase::SCI_SETCARETFORE, bgr(colour));
+}
+void TextArea::set_font(const std::string& family, int points) {
+    for (int style : {static_cast<int>(QsciScintillaBase::STYLE_DEFAULT), 0, 1, 2, 3}) {
+        send(QsciScintillaBase::SCI_STYLESETFONT, style,
+             reinterpret_cast<std::intptr_t>(family.c_str()));
+        send(QsciScintillaBase::SCI_STYLESETSIZE, style, points);
+        send(QsciScintillaBase::SCI_STYLESETBOLD, style, 0);
+        send(QsciScintillaBase::SCI_STYLESETITALIC, style, 0);
+    }
+}

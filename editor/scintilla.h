@@ -1,0 +1,88 @@
+// The one adapter over the editing component. Every raw editor message goes through here, and
+// only editor/scintilla.cpp includes the component's headers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+class QAbstractScrollArea;
+class QsciScintillaBase;
+
+using Pos = std::int64_t;
+
+class TextArea {
+  public:
+    static constexpr int default_style = 32;  // the component's STYLE_DEFAULT
+
+    // Creates the editing widget as a child of `parent`, configured for this program: UTF-8,
+    // LF line ends, no margins, no horizontal scroll bar, container styling, tabs of 8, and only
+    // before-change notifications (see the .cpp for why).
+    explicit TextArea(QWidget* parent);
+    TextArea(const TextArea&) = delete;
+    TextArea& operator=(const TextArea&) = delete;
+
+    QAbstractScrollArea* widget() const;
+    QWidget* viewport() const;
+
+    // A raw message, for the few callers that need one not wrapped below.
+    std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0) const;
+
+    // Document.
+    Pos length() const;
+    Pos line_count() const;
+    Pos line_from_position(Pos pos) const;
+    Pos line_start(Pos line) const;
+    Pos line_end(Pos line) const;  // before the line's LF
+    // A read-only view of [begin, end) of the buffer; valid until the next change. The buffer
+    // moves its gap only when the range spans it.
+    std::string_view view(Pos begin, Pos end) const;
+    // Calls `chunk` with the document in at most two pieces, without moving the gap.
+    void for_each_piece(const std::function<void(std::string_view)>& chunk) const;
+    std::string text() const;  // a copy; for tests and small documents
+    Pos position_before(Pos pos) const;
+    Pos position_after(Pos pos) const;
+
+    // Editing (each recorded in the undo history).
+    void clear_all();
+    void add_text(std::string_view bytes);  // at the caret, which moves after it
+    void insert_text(Pos pos, std::string_view bytes);
+    void delete_range(Pos pos, Pos length);
+    void undo();
+    void redo();
+
+    // Caret and view.
+    Pos caret() const;
+    void set_caret(Pos pos);
+    Pos characters_between(Pos begin, Pos end) const;
+    Pos first_visible_line() const;  // a display row
+    void set_first_visible_line(Pos row);
+    Pos lines_on_screen() const;
+    Pos doc_line_from_visible(Pos row) const;
+    Pos visible_from_doc_line(Pos line) const;
+    int text_height() const;
+    void set_wrap(bool word);
+
+    // Styling.
+    Pos end_styled() const;
+    void set_styles(Pos begin, std::string_view styles);
+    void colourise(Pos begin, Pos end);
+    int style_at(Pos pos) const;
+    void set_style_colours(int style, std::string_view fore, std::string_view back);
+    void set_caret_colour(std::string_view colour);
+    void set_font(const std::string& family, int points);
+
+    // Notifications. Positions and lengths are bytes.
+    std::function<void(Pos, Pos)> on_before_insert;
+    std::function<void(Pos, Pos)> on_before_delete;
+    std::function<void(Pos)> on_style_needed;
+    std::function<void()> on_update_ui;
+
+  private:
+    using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
+    QsciScintillaBase* sci;
+    DirectFunction direct = nullptr;
+    void* direct_handle = nullptr;
+};

@@ -1,0 +1,47 @@
+// A real Skerrin on the offscreen platform, with scripted answers to every modal question.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "app/skerrin.h"
+
+struct ScriptedPrompts {
+    // The paths the file dialogs return, in order; an empty one (or none left) is a cancel.
+    std::deque<QString> open_paths;
+    std::deque<QString> save_paths;
+    std::deque<Prompts::Answer> answers;
+    QStringList errors;        // "title|text" of every error box shown
+    QStringList informations;  // "title|text" of every information box shown
+    QStringList questions;     // "title|text" of every question asked
+    int open_dialogs = 0;
+    int save_dialogs = 0;
+};
+
+class EditorFixture {
+  public:
+    explicit EditorFixture(QStringList arguments = {}, std::string system_theme = "dark",
+                           bool show = true);
+    ~EditorFixture();
+
+    Skerrin& app() { return *skerrin; }
+    TextArea& area();
+    QMainWindow& window() { return *root; }
+    QString status();
+    // Types text into the editing area as key presses and releases (non-ASCII included).
+    void type(const QString& text);
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void settle();  // runs the event loop until nothing is pending
+
+    ScriptedPrompts prompts;
+    std::string system_theme;
+
+  private:
+    std::unique_ptr<QMainWindow> root;
+    std::unique_ptr<Skerrin> skerrin;
+};
