@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t kCarriageReturns = 0x0D * kOnes;
+constexpr std::uint64_t kLineFeeds = 0x0A * kOnes;
 
 // memcpy keeps unaligned loads defined behaviour; at -O1 and above it compiles to one mov.
 inline std::uint64_t load64(const void* p) {
@@ -23,6 +24,20 @@ inline std::uint64_t load64(const void* p) {
 
 inline bool is_continuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
+}
+
+// The high bit of each byte of v that is CR, and no other bits: the exact form of the zero-byte
+// test on v ^ CR, so that the lowest set bit also locates the first CR.
+inline std::uint64_t carriage_returns(std::uint64_t v) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = v ^ kCarriageReturns;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+inline std::uint64_t line_feeds(std::uint64_t v) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = v ^ kLineFeeds;
+    return ~(((x & low7) + low7) | x | low7);
 }
 
 enum class Fault { stray_continuation, invalid_byte, truncated, overlong, surrogate, above_max };
@@ -57,6 +72,27 @@ enum class Fault { stray_continuation, invalid_byte, truncated, overlong, surrog
     return Utf8Error{offset, buf};
 }
 
+// Checks 8 bytes that may hold only ASCII and two-byte sequences (Cyrillic, Greek, Hebrew,
+// Arabic with their spaces and punctuation) without a branch on which byte is which: short words
+// made a per-character branch mispredict at every space, about 1.8 ns a byte against 0.3 here.
+// `carry` is 0x80 when the byte before `v` was a lead byte; on success it becomes the same for
+// the last byte of `v`. Little-endian lane order: memory byte k is bits 8k..8k+7.
+inline bool two_byte_block_ok(std::uint64_t v, std::uint64_t& carry) {
+    const std::uint64_t shifted = v << 1;  // bit 6 of each byte under its bit 7
+    const std::uint64_t top_two = v & shifted & kHighBits;
+    if (top_two & (v << 2)) return false;  // a byte E0..FF: three- or four-byte sequences
+    const std::uint64_t continuation = v & ~shifted & kHighBits;
+    const std::uint64_t lead = top_two;
+    // C0 and C1 are the leads with bits 1..4 clear; adding 0x7F lifts bit 7 unless all are clear.
+    const std::uint64_t overlong_lead =
+        lead & ~((v & 0x1E1E1E1E1E1E1E1Eull) + 0x7F7F7F7F7F7F7F7Full);
+    if (overlong_lead) return false;
+    // Every continuation byte directly after a lead, and nowhere else.
+    if (continuation != ((lead << 8) | carry)) return false;
+    carry = lead >> 56;
+    return true;
+}
+
 }  // namespace
 
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
@@ -64,8 +100,7 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        // Four words per test: one branch per 32 bytes roughly doubles the ASCII throughput
-        // against testing each word on its own.
+        // Four words per test: one branch per 32 bytes.
         while (n - i >= 32) {
             const std::uint64_t any =
                 load64(p + i) | load64(p + i + 8) | load64(p + i + 16) | load64(p + i + 24);
@@ -82,29 +117,25 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
             i += 8;
         }
 
-        // Character by character through a run of non-ASCII text (and the last bytes of the
-        // buffer), back to the word loop once a whole word of ASCII lies ahead.
-        while (i < n) {
-            const unsigned b0 = p[i];
-            if (b0 < 0xE0 && n - i >= 9) {
-                // ASCII and two-byte characters (Cyrillic, Greek, Hebrew, Arabic with their
-                // spaces and punctuation) without a branch on which of the two it is: words of a
-                // few letters made that branch mispredict at every space, 1.8 ns a byte.
-                const unsigned b1 = p[i + 1];
-                const unsigned two = b0 >= 0xC0;
-                const unsigned bad =
-                    unsigned(b0 - 0x80 < 0x42) | (two & unsigned((b1 & 0xC0) != 0x80));
-                if (!bad) {
-                    const unsigned ascii_ahead =
-                        unsigned(b0 < 0x80) & unsigned((load64(p + i + 1) & kHighBits) == 0);
-                    if (ascii_ahead) {
-                        ++i;
-                        break;
-                    }
-                    i += 1 + two;
-                    continue;
-                }
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t carry = 0;
+            while (n - i >= 8) {
+                const std::uint64_t v = load64(p + i);
+                if (!two_byte_block_ok(v, carry)) break;
+                i += 8;
+                if ((v & kHighBits) == 0) break;  // back to the wider ASCII loop
             }
+            // A lead byte at the end of the last good block is checked again below together with
+            // its continuation, so that the scalar code starts on a character boundary.
+            if (carry) --i;
+        }
+
+        // Character by character for at least one word: faults, three- and four-byte sequences
+        // and the last bytes of the buffer. Everything before `i` is known to be well-formed, so
+        // the first fault found here is the first in the buffer.
+        const std::size_t resume = i + std::min<std::size_t>(n - i, 8);
+        while (i < resume) {
+            const unsigned char b0 = p[i];
             if (b0 < 0x80) {
                 ++i;
                 continue;
@@ -155,26 +186,57 @@ std::size_t normalise_line_breaks(char* data, std::size_t size) {
     std::size_t r = 0;
     std::size_t w = 0;
     while (r < size) {
-        while (size - r >= 8) {
-            const std::uint64_t v = load64(data + r);
-            const std::uint64_t x = v ^ kCarriageReturns;
-            // Nonzero exactly when some byte of v is CR (the classic has-zero-byte test on v ^ CR).
-            if ((x - kOnes) & ~x & kHighBits) break;
-            // Until the first CR the text stays where it is; skipping the store keeps LF-only
-            // files to a pure read.
-            if (w != r) std::memcpy(data + w, &v, sizeof v);
+        // Nothing moves before the first CR, so an LF-only file costs one read of the buffer.
+        while (size - r >= 32) {
+            const std::uint64_t a = load64(data + r), b = load64(data + r + 8),
+                                c = load64(data + r + 16), d = load64(data + r + 24);
+            if (carriage_returns(a) | carriage_returns(b) | carriage_returns(c) |
+                carriage_returns(d))
+                break;
+            // All 32 bytes are in registers, so stores that overlap them (w <= r) lose nothing.
+            if (w != r) {
+                std::memcpy(data + w, &a, 8);
+                std::memcpy(data + w + 8, &b, 8);
+                std::memcpy(data + w + 16, &c, 8);
+                std::memcpy(data + w + 24, &d, 8);
+            }
+            r += 32;
+            w += 32;
+        }
+        if (size - r < 8) break;
+        const std::uint64_t v = load64(data + r);
+        const std::uint64_t cr = carriage_returns(v);
+        if (cr == 0) {
+            if (w != r) std::memcpy(data + w, &v, 8);
             r += 8;
             w += 8;
+            continue;
         }
-        // The word ahead holds a CR (or fewer than 8 bytes are left): copy up to and including it.
-        const std::size_t stop = std::min(size, r + 8);
-        while (r < stop) {
-            const char c = data[r++];
-            if (c == '\r') {
-                data[w++] = '\n';
-                if (r < size && data[r] == '\n') ++r;
-                break;
+        if constexpr (std::endian::native == std::endian::little) {
+            const auto before = static_cast<std::size_t>(std::countr_zero(cr)) / 8;
+            // A whole-word store would overwrite [r, w + 8), still to be read, until the text
+            // has shrunk by at least 8 bytes; from then on it replaces a byte loop per line.
+            if (r - w >= 8) {
+                std::memcpy(data + w, &v, 8);
+            } else {
+                for (std::size_t k = 0; k < before; ++k) data[w + k] = data[r + k];
             }
+            r += before;
+            w += before;
+        } else {
+            while (data[r] != '\r') data[w++] = data[r++];
+        }
+        data[w++] = '\n';
+        ++r;
+        if (r < size && data[r] == '\n') ++r;
+    }
+    // The last few bytes.
+    while (r < size) {
+        const char c = data[r++];
+        if (c == '\r') {
+            data[w++] = '\n';
+            if (r < size && data[r] == '\n') ++r;
+        } else {
             data[w++] = c;
         }
     }
@@ -194,20 +256,42 @@ void append_with_separator(std::string& out, std::string_view text, std::string_
         out.append(text);
         return;
     }
-    // One counting pass (vectorised by the compiler) buys a single allocation for the whole save.
     const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    out.reserve(out.size() + text.size() - breaks + breaks * separator.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t lf = text.find('\n', start);
-        if (lf == std::string_view::npos) {
-            out.append(text.substr(start));
-            return;
+    const std::size_t start = out.size();
+    const std::size_t total = text.size() - breaks + breaks * separator.size();
+    // Eight bytes of slack let every word be stored whole, even when only part of it is kept;
+    // appending line by line instead cost 160 ms for 100 MB of 40-character lines.
+    out.resize(start + total + 8);
+    char* dst = out.data() + start;
+    const char* src = text.data();
+    const char* const end = src + text.size();
+    while (end - src >= 8) {
+        const std::uint64_t v = load64(src);
+        std::memcpy(dst, &v, 8);
+        const std::uint64_t lf = line_feeds(v);
+        if (lf == 0) {
+            src += 8;
+            dst += 8;
+            continue;
         }
-        out.append(text.substr(start, lf - start));
-        out.append(separator);
-        start = lf + 1;
+        std::size_t before;
+        if constexpr (std::endian::native == std::endian::little) {
+            before = static_cast<std::size_t>(std::countr_zero(lf)) / 8;
+        } else {
+            before = static_cast<std::size_t>(std::countl_zero(lf)) / 8;
+        }
+        src += before + 1;
+        dst += before;
+        for (const char c : separator) *dst++ = c;
     }
+    for (; src != end; ++src) {
+        if (*src == '\n') {
+            for (const char c : separator) *dst++ = c;
+        } else {
+            *dst++ = *src;
+        }
+    }
+    out.resize(start + total);
 }
 
 std::string base_name(std::string_view path) {

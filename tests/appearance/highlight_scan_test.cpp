@@ -49,7 +49,9 @@ std::vector<unsigned char> styles_by_lines(std::string_view text) {
     for (;;) {
         std::size_t lf = text.find('\n', start);
         std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-        hs::style_line(text.substr(start, end - start), styles.data() + start);
+        // An exactly sized copy, so that a read past the line's end is caught by sanitizers.
+        const std::vector<char> line(text.begin() + start, text.begin() + end);
+        hs::style_line({line.data(), line.size()}, styles.data() + start);
         if (lf == std::string_view::npos) break;
         styles[lf] = hs::style_default;
         start = lf + 1;
@@ -64,9 +66,10 @@ std::vector<hs::Span> spans_by_lines(std::string_view text) {
     for (;;) {
         std::size_t lf = text.find('\n', start);
         std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-        std::vector<hs::Span> line;
-        hs::scan_line(text.substr(start, end - start), line);
-        for (hs::Span s : line) all.push_back({s.begin + start, s.end + start, s.kind});
+        const std::vector<char> line(text.begin() + start, text.begin() + end);
+        std::vector<hs::Span> spans;
+        hs::scan_line({line.data(), line.size()}, spans);
+        for (hs::Span s : spans) all.push_back({s.begin + start, s.end + start, s.kind});
         if (lf == std::string_view::npos) break;
         start = lf + 1;
     }
@@ -155,7 +158,30 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"tab_and_colon", "\telse:", ".KKKK.", {kw(1, 5)}},
         LineCase{"second_hash_is_inside_comment", "a # b # c", "..CCCCCCC", {comment(2, 9)}},
         LineCase{"keyword_touching_hash", "pass#x", "KKKKCC", {kw(0, 4), comment(4, 6)}},
-        LineCase{"empty_line", "", "", {}}),
+        LineCase{"empty_line", "", "", {}},
+        // The scan works in 64-byte blocks; these put runs across the block boundary.
+        LineCase{"keyword_across_block_boundary",
+                 "                                                              import",
+                 "..............................................................KKKKKK",
+                 {kw(62, 68)}},
+        LineCase{"long_word_across_block_boundary",
+                 "                                                              importer",
+                 "......................................................................",
+                 {}},
+        LineCase{"keyword_after_long_word",
+                 "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx as",
+                 ".....................................................................KK",
+                 {kw(69, 71)}},
+        // A keyword at the start of a block whose word began in the block before.
+        LineCase{"word_continuing_into_next_block",
+                 "                                                            xxxxelse",
+                 "....................................................................",
+                 {}},
+        // The run fills the block to its last bit, and the next block starts with a letter.
+        LineCase{"keyword_ending_a_block_then_cyrillic",
+                 "                                                            None\u0436",
+                 "..................................................................",
+                 {}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 struct DocCase {
@@ -310,11 +336,17 @@ TEST(Differential, LineStylesMatchReference) {
     };
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
-    std::uniform_int_distribution<int> count(0, 40);
-    std::size_t keyword_docs = 0;
+    std::uniform_int_distribution<int> count(0, 120);
+    std::size_t keyword_docs = 0, long_lines = 0;
     for (int round = 0; round < 5000; ++round) {
+        // Every other document is one long line, to cross the scan's 64-byte blocks often.
+        const bool one_line = round % 2 == 1;
         std::string text;
-        for (int k = count(rng); k > 0; --k) text += fragments[pick(rng)];
+        for (int k = count(rng); k > 0; --k) {
+            const std::string& f = fragments[pick(rng)];
+            text += one_line && f == "\n" ? std::string(" ") : f;
+        }
+        long_lines += one_line && text.size() > 128;
 
         const std::vector<hs::Span> reference = hs::reference_scan(text);
         const auto expected = styles_from_spans(text.size(), reference);
@@ -325,6 +357,7 @@ TEST(Differential, LineStylesMatchReference) {
     }
     // Guards against a generator that never exercises the keyword path.
     EXPECT_GT(keyword_docs, 1000u);
+    EXPECT_GT(long_lines, 500u);
 }
 
 }  // namespace

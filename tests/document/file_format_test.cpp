@@ -204,6 +204,42 @@ TEST(FileFormat, Utf8FaultAtEveryPositionAcrossWordBoundaries) {
     }
 }
 
+TEST(FileFormat, Utf8FaultInsideTwoByteText) {
+    // Cyrillic with spaces goes through a word-at-a-time check of its own; a fault at any
+    // character boundary of such text, including next to a lead byte at the end of a word, must
+    // be found at its own offset, and three- and four-byte characters in it must still pass.
+    const std::string base = "ж жж жжжж ёлка.\nщ, ъы ь\tэю я";
+    std::vector<std::size_t> boundaries;
+    for (std::size_t i = 0; i <= base.size(); ++i)
+        if (i == base.size() || (static_cast<unsigned char>(base[i]) & 0xC0) != 0x80)
+            boundaries.push_back(i);
+    struct Insert {
+        std::string seq;
+        const char* kind;  // nullptr for a well-formed insert
+    };
+    const std::vector<Insert> inserts = {{bytes({0x80}), "stray UTF-8 continuation byte 0x80"},
+                                         {bytes({0xC1, 0x80}), "invalid UTF-8 byte 0xC1"},
+                                         {bytes({0xD0}), "truncated UTF-8 sequence"},
+                                         {bytes({0xE0, 0x80, 0x80}), "overlong UTF-8 sequence"},
+                                         {bytes({0xED, 0xA0, 0x80}), "UTF-8-encoded surrogate"},
+                                         {bytes({0xE2, 0x82, 0xAC}), nullptr},
+                                         {bytes({0xF0, 0x9F, 0x98, 0x80}), nullptr},
+                                         {bytes({0xD0, 0xB6}), nullptr}};
+    for (const auto& ins : inserts) {
+        for (std::size_t pos : boundaries) {
+            std::string text = base;
+            text.insert(pos, ins.seq);
+            const auto error = find_utf8_error(text);
+            ASSERT_EQ(error.has_value(), ins.kind != nullptr) << "pos " << pos;
+            if (error) {
+                EXPECT_EQ(error->offset, pos);
+                EXPECT_EQ(error->description,
+                          std::string(ins.kind) + " at offset " + std::to_string(pos));
+            }
+        }
+    }
+}
+
 TEST(FileFormat, Utf8TruncatedAtEveryBufferEnd) {
     // Cutting a valid text anywhere inside a multi-byte character must report the lead byte.
     const std::string text = "ab\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80";

@@ -68,8 +68,8 @@ QString EditorFixture::status() {
 void EditorFixture::type(const QString& text) {
     QWidget* target = area().widget();
     for (const QChar ch : text) {
-        if (ch == QLatin1Char('\n')) {
-            key(Qt::Key_Return);
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\t')) {
+            key(ch == QLatin1Char('\n') ? Qt::Key_Return : Qt::Key_Tab);
             continue;
         }
         // QTest::keyClicks aborts on non-ASCII text: send the events with explicit text.

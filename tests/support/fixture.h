@@ -7,9 +7,15 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/skerrin.h"
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 struct ScriptedPrompts {
     // The paths the file dialogs return, in order; an empty one (or none left) is a cancel.

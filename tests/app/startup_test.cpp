@@ -1,0 +1,95 @@
+// Start-up: the window, the start values, and the icon lookup.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QIcon>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "editor/gutter.h"
+#include "editor/scintilla.h"
+#include "support/fixture.h"
+
+namespace {
+
+TEST(Startup, WindowAndStartValues) {
+    EditorFixture f;
+    Skerrin& s = f.app();
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin");
+    EXPECT_EQ(f.window().size(), QSize(1000, 650));
+    EXPECT_FALSE(s.current_file.has_value());
+    EXPECT_TRUE(s.last_saved_content.isEmpty());
+    EXPECT_EQ(s.font_family, "Consolas");
+    EXPECT_EQ(s.font_size, 12);
+    EXPECT_EQ(s.word_wrap, "none");
+    EXPECT_EQ(s.theme_mode, "system");
+    EXPECT_EQ(s.current_applied_theme, QString("dark"));
+    EXPECT_EQ(s.font_var, "Consolas");
+    EXPECT_FALSE(s.wrap_var);
+    EXPECT_EQ(s.theme_var, "system");
+    EXPECT_EQ(f.area().length(), 0);
+    EXPECT_EQ(f.status(), "Стр: 1 | Кол: 0 | Слов: 0 | Символов: 0");
+}
+
+TEST(Startup, PaneLayoutLeftToRight) {
+    EditorFixture f;
+    Skerrin& s = f.app();
+    QWidget* area = f.area().widget();
+    EXPECT_EQ(s.line_numbers->parentWidget(), s.main_frame);
+    EXPECT_EQ(area->parentWidget(), s.main_frame);
+    EXPECT_LT(s.line_numbers->geometry().right(), area->geometry().left());
+    EXPECT_EQ(s.line_numbers->height(), s.main_frame->height());
+    // The scroll bar stands at the pane's right edge over its full height.
+    const QRect bar(s.scrollbar_y->mapTo(s.main_frame, QPoint(0, 0)), s.scrollbar_y->size());
+    EXPECT_EQ(bar.right(), s.main_frame->width() - 1);
+    EXPECT_EQ(bar.height(), s.main_frame->height());
+    EXPECT_EQ(f.area().send(2269 /* SCI_GETWRAPMODE */), 0);
+    EXPECT_EQ(f.area().send(2121 /* SCI_GETTABWIDTH */), 8);
+    // Below the pane, the status bar spans the window's width.
+    EXPECT_GE(s.status_bar->geometry().top(), s.main_frame->geometry().bottom());
+    EXPECT_EQ(s.status_bar->width(), f.window().width());
+}
+
+enum class IconFile { missing, directory, corrupt, valid };
+
+class IconLookup : public ::testing::TestWithParam<IconFile> {};
+
+TEST_P(IconLookup, UsesOnlyAUsableIconInTheWorkingDirectory) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("my_icon.ico");
+    switch (GetParam()) {
+        case IconFile::missing:
+            break;
+        case IconFile::directory:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case IconFile::corrupt: {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("\x00\x00\x01\x00\x05\x00 this is not an icon", 26);
+            break;
+        }
+        case IconFile::valid:
+            ASSERT_TRUE(QFile::copy(SKERRIN_SOURCE_DIR "/resources/my_icon.ico", path));
+            break;
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        EditorFixture f(QStringList(), "dark", false);
+        const bool has_icon = !f.window().windowIcon().availableSizes().isEmpty();
+        EXPECT_EQ(has_icon, GetParam() == IconFile::valid);
+        EXPECT_TRUE(f.prompts.errors.isEmpty());
+    }
+    QDir::setCurrent(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IconLookup,
+                         ::testing::Values(IconFile::missing, IconFile::directory,
+                                           IconFile::corrupt, IconFile::valid));
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The status bar and the statistics box on a real window.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QTest>
+#include <random>
+
+#include "editor/change_tracker.h"
+#include "editor/scintilla.h"
+#include "editor/text_stats.h"
+#include "support/fixture.h"
+
+namespace {
+
+TEST(StatusBar, StartsWithTheEmptyDocumentFigures) {
+    EditorFixture f;
+    EXPECT_EQ(f.status(), "Стр: 1 | Кол: 0 | Слов: 0 | Символов: 0");
+    const QLabel* label = f.app().status_label;
+    EXPECT_EQ(label->font().family(), "Segoe UI");
+    EXPECT_EQ(label->font().pointSize(), 9);
+    EXPECT_EQ(label->contentsMargins(), QMargins(10, 2, 10, 2));
+    EXPECT_EQ(f.app().status_bar->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(f.app().status_bar->lineWidth(), 1);
+}
+
+struct TypedCase {
+    const char* name;
+    QString typed;
+    QString status;
+};
+
+class TypedTable : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedTable, ShowsTheCaretAndTheCounts) {
+    EditorFixture f;
+    f.type(GetParam().typed);
+    EXPECT_EQ(f.status(), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, TypedTable,
+    ::testing::Values(
+        TypedCase{"two_words", "hello world", "Стр: 1 | Кол: 11 | Слов: 2 | Символов: 11"},
+        TypedCase{"two_lines", "ab\nc", "Стр: 2 | Кол: 1 | Слов: 2 | Символов: 4"},
+        TypedCase{"final_break", "ab\nc\n", "Стр: 3 | Кол: 0 | Слов: 2 | Символов: 5"},
+        TypedCase{"tab_counts_one_column", "a\tb", "Стр: 1 | Кол: 3 | Слов: 2 | Символов: 3"},
+        TypedCase{"cyrillic", "привет мир", "Стр: 1 | Кол: 10 | Слов: 2 | Символов: 10"},
+        TypedCase{"no_break_space", "a\u00A0b", "Стр: 1 | Кол: 3 | Слов: 2 | Символов: 3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatusBar, BackspaceJoiningWordsAndLines) {
+    EditorFixture f;
+    f.type("ab cd\nef");
+    EXPECT_EQ(f.status(), "Стр: 2 | Кол: 2 | Слов: 3 | Символов: 8");
+    f.key(Qt::Key_Home);
+    f.key(Qt::Key_Backspace);  // joins "cd" and "ef"
+    EXPECT_EQ(f.status(), "Стр: 1 | Кол: 5 | Слов: 2 | Символов: 7");
+}
+
+TEST(StatusBar, AClickShowsTheClickedPlaceAtOnce) {
+    EditorFixture f;
+    f.type("first line\nsecond");
+    const int height = f.area().text_height();
+    QTest::mouseClick(f.area().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, height / 2));
+    // No settling: the click handler itself refreshed the bar.
+    EXPECT_EQ(f.app().status_label->text(), "Стр: 1 | Кол: 0 | Слов: 3 | Символов: 17");
+}
+
+TEST(StatusBar, FollowsChangesMadeWithoutAKey) {
+    // Text changed by a command (here straight through the editing area) shows at once, not at
+    // the next key release.
+    EditorFixture f;
+    f.area().insert_text(0, "one two three");
+    EXPECT_EQ(f.status(), "Стр: 1 | Кол: 0 | Слов: 3 | Символов: 13");
+    f.area().set_caret(7);
+    EXPECT_EQ(f.status(), "Стр: 1 | Кол: 7 | Слов: 3 | Символов: 13");
+}
+
+TEST(Statistics, ShowsTheSixLines) {
+    EditorFixture f;
+    f.type("ab cd\n\tx\u00A0y ");
+    f.app().show_statistics();
+    ASSERT_EQ(f.prompts.informations.size(), 1);
+    EXPECT_EQ(f.prompts.informations[0],
+              "Статистика текста|Аналитика документа:\n"
+              "---------------------------------\n"
+              "Строк: 2\n"
+              "Свод: 4\n"
+              "Символов (с пробелами): 11\n"
+              "Символов (без пробелов): 8\n");
+}
+
+TEST(Statistics, EmptyDocument) {
+    EditorFixture f;
+    f.app().show_statistics();
+    ASSERT_EQ(f.prompts.informations.size(), 1);
+    EXPECT_TRUE(f.prompts.informations[0].endsWith(
+        "Строк: 1\nСвод: 0\nСимволов (с пробелами): 0\nСимволов (без пробелов): 0\n"));
+}
+
+// The running totals against a whole-document count after every step of a long random edit
+// sequence: insertions and deletions anywhere, multi-byte characters, tabs, every whitespace
+// code point and line breaks, undo and redo.
+TEST(ChangeTracker, EqualsAWholeDocumentCountAfterRandomEdits) {
+    EditorFixture f(QStringList(), "dark", false);
+    TextArea& area = f.area();
+    ChangeTracker& tracker = *f.app().change_tracker;
+    const std::vector<std::string> pieces = {"a",
+                                             "bc",
+                                             " ",
+                                             "\n",
+                                             "\t",
+                                             "ж",
+                                             "слово",
+                                             "😀",
+                                             "\xC2\x85",
+                                             "\xC2\xA0",
+                                             "\xE1\x9A\x80",
+                                             "\xE2\x80\x80",
+                                             "\xE2\x80\x8A",
+                                             "\xE2\x80\xA8",
+                                             "\xE2\x80\xA9",
+                                             "\xE2\x80\xAF",
+                                             "\xE2\x81\x9F",
+                                             "\xE3\x80\x80",
+                                             "\x1C",
+                                             "\x1F",
+                                             "\x0B",
+                                             "#",
+                                             "x y\nz",
+                                             std::string("\0", 1)};
+    std::mt19937 rng(1234);
+    for (int step = 0; step < 3000; ++step) {
+        const Pos length = area.length();
+        const int action = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (action < 6 || length == 0) {
+            std::string text;
+            const int parts = std::uniform_int_distribution<int>(1, 4)(rng);
+            for (int i = 0; i < parts; ++i)
+                text +=
+                    pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+            // Insert only at character boundaries, as typing and pasting do.
+            Pos at = std::uniform_int_distribution<Pos>(0, length)(rng);
+            while (at > 0 && at < length &&
+                   (static_cast<unsigned char>(area.view(at, at + 1)[0]) & 0xC0) == 0x80)
+                --at;
+            area.insert_text(at, text);
+        } else if (action < 9) {
+            Pos at = std::uniform_int_distribution<Pos>(0, length - 1)(rng);
+            while (at > 0 && (static_cast<unsigned char>(area.view(at, at + 1)[0]) & 0xC0) == 0x80)
+                --at;
+            Pos end = at;
+            const int chars = std::uniform_int_distribution<int>(1, 6)(rng);
+            for (int i = 0; i < chars && end < length; ++i) end = area.position_after(end);
+            area.delete_range(at, end - at);
+        } else if (step % 2) {
+            area.undo();
+        } else {
+            area.redo();
+        }
+        const auto expected = text_stats::count_document(area.text());
+        ASSERT_EQ(tracker.characters(), expected.characters) << "step " << step;
+        ASSERT_EQ(tracker.words(), expected.words) << "step " << step;
+        ASSERT_EQ(area.line_count(), expected.lines) << "step " << step;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "editor/text_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xF0 | (c >> 18));
+        s += char(0x80 | ((c >> 12) & 0x3F));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+TEST(Whitespace, ExactlyTheTwentyNineCodePoints) {
+    const std::u32string listed =
+        U"\u0009\u000A\u000B\u000C\u000D\u001C\u001D\u001E\u001F\u0020"
+        U"\u0085\u00A0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006"
+        U"\u2007\u2008\u2009\u200A\u2028\u2029\u202F\u205F\u3000";
+    ASSERT_EQ(listed.size(), 29u);
+    int found = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const bool expected = listed.find(c) != std::u32string::npos;
+        ASSERT_EQ(text_stats::is_whitespace(c), expected) << std::hex << unsigned(c);
+        found += expected;
+    }
+    EXPECT_EQ(found, 29);
+}
+
+struct CountCase {
+    const char* name;
+    std::string text;
+    text_stats::Totals expected;  // characters, words, lines, without spaces
+};
+
+class CountTable : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountTable, MatchesTheCountingRules) {
+    EXPECT_EQ(text_stats::count_document(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, CountTable,
+    ::testing::Values(
+        CountCase{"empty", "", {0, 0, 1, 0}}, CountCase{"two_words", "hello world", {11, 2, 1, 10}},
+        CountCase{"two_lines", "ab\nc", {4, 2, 2, 3}},
+        CountCase{"final_break", "ab\nc\n", {5, 2, 3, 3}},
+        CountCase{"tab_between", "a\tb", {3, 2, 1, 3}},
+        CountCase{"no_break_space", "a" + utf8(0xA0) + "b", {3, 2, 1, 3}},
+        CountCase{"spaces_and_breaks", "  \n \n", {5, 0, 3, 0}},
+        CountCase{"cyrillic_word", "привет", {6, 1, 1, 6}},
+        CountCase{"lone_hyphen", "a - b", {5, 3, 1, 3}},
+        CountCase{"ideographic_space", "x" + utf8(0x3000) + "y", {3, 2, 1, 3}},
+        CountCase{"zero_width_space_is_no_space", "x" + utf8(0x200B) + "y", {3, 1, 1, 3}},
+        CountCase{"nul_is_a_character", std::string("a\0b", 3), {3, 1, 1, 3}},
+        CountCase{"astral", utf8(0x1F600) + " " + utf8(0x1F600), {3, 2, 1, 2}},
+        CountCase{"bom", utf8(0xFEFF) + "x", {2, 1, 1, 2}},
+        CountCase{"separators", "a" + utf8(0x2028) + "b" + utf8(0x1C) + "c", {5, 3, 1, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WordStarts, JudgeTheFirstCharacterByWhatPrecedes) {
+    EXPECT_EQ(text_stats::count_word_starts("ab cd", true), 2);
+    EXPECT_EQ(text_stats::count_word_starts("ab cd", false), 1);
+    EXPECT_EQ(text_stats::count_word_starts(" ab", false), 1);
+    EXPECT_EQ(text_stats::count_word_starts("", true), 0);
+}
+
+}  // namespace
