@@ -69,8 +69,9 @@ void Skerrin::apply_theme(const QString& theme_name) {
                      {QStringLiteral("string"), qs(p.string)},
                      {QStringLiteral("comment"), qs(p.comment)}};
 
-    // The window's own background only: menus, dialogs and message boxes keep the platform's.
-    root->setStyleSheet(QStringLiteral("QMainWindow { background-color: %1; }").arg(bg_sidebar));
+    // The window's interior below the menu bar; set on the window itself the colour would
+    // reach the menus and every dialog parented to it, which keep the platform's colours.
+    set_background(root->centralWidget(), bg_sidebar);
     set_background(main_frame, bg_sidebar);
     set_background(status_bar, bg_sidebar);
     set_background(status_label, bg_sidebar, &fg_sidebar);

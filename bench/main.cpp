@@ -24,9 +24,21 @@ std::string format_ms(double ms) {
 
 }  // namespace bench
 
+int load_child(const char* path);
+
+namespace {
+// The offscreen platform warns about every shown window; the table stays readable without it.
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--load-child") return load_child(argv[2]);
     std::string filter = argc > 1 ? argv[1] : "";
     std::printf("%-56s | %s\n", "benchmark", "figures");
     std::printf("%s\n", std::string(100, '-').c_str());

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-constexpr std::uint64_t kCarriageReturns = 0x0D * kOnes;
-constexpr std::uint64_t kLineFeeds = 0x0A * kOnes;
 
 // memcpy keeps unaligned loads defined behaviour; at -O1 and above it compiles to one mov.
 inline std::uint64_t load64(const void* p) {
@@ -26,18 +24,39 @@ inline bool is_continuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
-// The high bit of each byte of v that is CR, and no other bits: the exact form of the zero-byte
-// test on v ^ CR, so that the lowest set bit also locates the first CR.
-inline std::uint64_t carriage_returns(std::uint64_t v) {
+// The high bit of each byte of v equal to `byte`, and no other bits. This is the exact form of
+// the zero-byte test on v ^ pattern (the shorter one can also flag the byte after a match), so the
+// lowest set bit locates the first match and the bit count is the number of matches.
+template <unsigned char byte>
+inline std::uint64_t bytes_equal(std::uint64_t v) {
     constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t x = v ^ kCarriageReturns;
+    const std::uint64_t x = v ^ (byte * kOnes);
     return ~(((x & low7) + low7) | x | low7);
 }
 
+inline std::uint64_t carriage_returns(std::uint64_t v) {
+    return bytes_equal<'\r'>(v);
+}
 inline std::uint64_t line_feeds(std::uint64_t v) {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t x = v ^ kLineFeeds;
-    return ~(((x & low7) + low7) | x | low7);
+    return bytes_equal<'\n'>(v);
+}
+
+// Byte counters in the lanes of one word, summed every 255 words before a lane can overflow:
+// std::count is not vectorised at -O2 and took 30 ms of a 100 MB save.
+std::size_t count_line_feeds(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    std::size_t total = 0;
+    while (n - i >= 8) {
+        const std::size_t words = std::min<std::size_t>((n - i) / 8, 255);
+        std::uint64_t lanes = 0;
+        for (std::size_t k = 0; k < words; ++k, i += 8) lanes += line_feeds(load64(p + i)) >> 7;
+        lanes = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+        total += static_cast<std::size_t>((lanes * 0x0001000100010001ull) >> 48);
+    }
+    for (; i < n; ++i) total += p[i] == '\n' ? 1 : 0;
+    return total;
 }
 
 enum class Fault { stray_continuation, invalid_byte, truncated, overlong, surrogate, above_max };
@@ -74,7 +93,7 @@ enum class Fault { stray_continuation, invalid_byte, truncated, overlong, surrog
 
 // Checks 8 bytes that may hold only ASCII and two-byte sequences (Cyrillic, Greek, Hebrew,
 // Arabic with their spaces and punctuation) without a branch on which byte is which: short words
-// made a per-character branch mispredict at every space, about 1.8 ns a byte against 0.3 here.
+// made a per-character branch mispredict at every space, about 1.8 ns a byte against 0.35 here.
 // `carry` is 0x80 when the byte before `v` was a lead byte; on success it becomes the same for
 // the last byte of `v`. Little-endian lane order: memory byte k is bits 8k..8k+7.
 inline bool two_byte_block_ok(std::uint64_t v, std::uint64_t& carry) {
@@ -119,12 +138,17 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
 
         if constexpr (std::endian::native == std::endian::little) {
             std::uint64_t carry = 0;
+            bool ascii_again = false;
             while (n - i >= 8) {
                 const std::uint64_t v = load64(p + i);
                 if (!two_byte_block_ok(v, carry)) break;
                 i += 8;
-                if ((v & kHighBits) == 0) break;  // back to the wider ASCII loop
+                if ((v & kHighBits) == 0) {
+                    ascii_again = true;
+                    break;
+                }
             }
+            if (ascii_again) continue;
             // A lead byte at the end of the last good block is checked again below together with
             // its continuation, so that the scalar code starts on a character boundary.
             if (carry) --i;
@@ -133,11 +157,12 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
         // Character by character for at least one word: faults, three- and four-byte sequences
         // and the last bytes of the buffer. Everything before `i` is known to be well-formed, so
         // the first fault found here is the first in the buffer.
-        const std::size_t resume = i + std::min<std::size_t>(n - i, 8);
-        while (i < resume) {
+        const std::size_t resume = i + 8;
+        while (i < n) {
             const unsigned char b0 = p[i];
             if (b0 < 0x80) {
                 ++i;
+                if (i >= resume) break;
                 continue;
             }
             if (b0 < 0xC2) {
@@ -148,6 +173,7 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
                 if (n - i < 2 || !is_continuation(p[i + 1]))
                     return make_error(Fault::truncated, i, b0);
                 i += 2;
+                if (i >= resume) break;
                 continue;
             }
             if (b0 < 0xF0) {
@@ -256,15 +282,30 @@ void append_with_separator(std::string& out, std::string_view text, std::string_
         out.append(text);
         return;
     }
-    const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    const std::size_t breaks = count_line_feeds(text);
     const std::size_t start = out.size();
     const std::size_t total = text.size() - breaks + breaks * separator.size();
-    // Eight bytes of slack let every word be stored whole, even when only part of it is kept;
-    // appending line by line instead cost 160 ms for 100 MB of 40-character lines.
+    // Eight bytes of slack let every word and every short separator be stored whole, even when
+    // only part of it is kept; appending line by line instead cost 160 ms for 100 MB of
+    // 40-character lines.
     out.resize(start + total + 8);
     char* dst = out.data() + start;
     const char* src = text.data();
     const char* const end = src + text.size();
+
+    std::uint64_t separator_word = 0;
+    if (!separator.empty())
+        std::memcpy(&separator_word, separator.data(), std::min<std::size_t>(separator.size(), 8));
+    const bool short_separator = separator.size() <= 8;
+    auto put_separator = [&] {
+        if (short_separator) {
+            std::memcpy(dst, &separator_word, 8);
+        } else {
+            std::memcpy(dst, separator.data(), separator.size());
+        }
+        dst += separator.size();
+    };
+
     while (end - src >= 8) {
         const std::uint64_t v = load64(src);
         std::memcpy(dst, &v, 8);
@@ -282,11 +323,11 @@ void append_with_separator(std::string& out, std::string_view text, std::string_
         }
         src += before + 1;
         dst += before;
-        for (const char c : separator) *dst++ = c;
+        put_separator();
     }
     for (; src != end; ++src) {
         if (*src == '\n') {
-            for (const char c : separator) *dst++ = c;
+            put_separator();
         } else {
             *dst++ = *src;
         }

@@ -19,6 +19,7 @@
 
 void Skerrin::create_widgets() {
     auto* central = new QWidget(root);
+    central->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

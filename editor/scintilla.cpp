@@ -190,7 +190,22 @@ std::intptr_t bgr(std::string_view hex) {
     const QColor c(QString::fromLatin1(hex.data(), static_cast<int>(hex.size())));
     return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
+std::string hex(std::intptr_t bgr_value) {
+    const QColor c(int(bgr_value & 0xFF), int((bgr_value >> 8) & 0xFF),
+                   int((bgr_value >> 16) & 0xFF));
+    return c.name().toStdString();
+}
 }  // namespace
+
+std::string TextArea::style_fore(int style) const {
+    return hex(send(QsciScintillaBase::SCI_STYLEGETFORE, style));
+}
+std::string TextArea::style_back(int style) const {
+    return hex(send(QsciScintillaBase::SCI_STYLEGETBACK, style));
+}
+std::string TextArea::caret_colour() const {
+    return hex(send(QsciScintillaBase::SCI_GETCARETFORE));
+}
 
 void TextArea::set_style_colours(int style, std::string_view fore, std::string_view back) {
     send(QsciScintillaBase::SCI_STYLESETFORE, style, bgr(fore));

@@ -72,6 +72,10 @@ class TextArea {
     int style_at(Pos pos) const;
     void set_style_colours(int style, std::string_view fore, std::string_view back);
     void set_caret_colour(std::string_view colour);
+    // The colours in force, as "#rrggbb".
+    std::string style_fore(int style) const;
+    std::string style_back(int style) const;
+    std::string caret_colour() const;
     void set_font(const std::string& family, int points);
 
     // Notifications. Positions and lengths are bytes.

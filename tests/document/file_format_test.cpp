@@ -486,13 +486,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileFormat, LineBreaksAcrossWordBoundaries) {
-    // Breaks in every lane of the 8-byte scan, including a CR LF split over two words. Checked
+    // Breaks in every lane of the 8- and 32-byte scans, including a CR LF split over two words,
+    // and texts that shrink by more than a word before their last break. Checked
     // through what must hold of the result: no CR left, every other byte kept in order, and one
     // LF per CR LF, per lone CR and per lone LF.
     std::mt19937 rng(7);
     const char alphabet[] = {'a', 'b', '\r', '\n', static_cast<char>(0xD0)};
     for (int round = 0; round < 20'000; ++round) {
-        const std::size_t len = rng() % 48;
+        const std::size_t len = rng() % 200;
         std::string input;
         for (std::size_t i = 0; i < len; ++i) input.push_back(alphabet[rng() % 5]);
 
@@ -549,6 +550,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{"crlf_nul_and_utf8", "", std::string("\0\nж", 4), "\r\n",
                                     std::string("\0\r\nж", 5)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileFormat, AppendWithSeparatorAcrossWordBoundaries) {
+    // LFs in every lane of the word-at-a-time copy, separators shorter and longer than a word.
+    std::mt19937 rng(11);
+    const std::vector<std::string> separators = {"\r\n", "\r", "", "<separator-12>"};
+    for (int round = 0; round < 5'000; ++round) {
+        std::string text;
+        for (std::size_t i = rng() % 120; i > 0; --i) text.push_back(rng() % 4 == 0 ? '\n' : 'a');
+        for (const auto& sep : separators) {
+            std::string expected = "prefix";
+            for (char c : text) {
+                if (c == '\n') {
+                    expected += sep;
+                } else {
+                    expected.push_back(c);
+                }
+            }
+            std::string out = "prefix";
+            file_format::append_with_separator(out, text, sep);
+            ASSERT_EQ(out, expected) << "round " << round << " separator '" << sep << "'";
+        }
+    }
+}
 
 TEST(FileFormat, CrlfWriteThenNormaliseRoundTrips) {
     const std::vector<std::string> texts = {"",

@@ -1,0 +1,184 @@
+// Drives the real Skerrin offscreen: keystrokes on small and huge documents, opening, saving,
+// statistics, palette changes and jumps through the document.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/skerrin.h"
+#include "editor/scintilla.h"
+#include "harness.h"
+
+namespace {
+
+// Lines of 40 characters (39 and a line break), Python-like, some with comments and Cyrillic.
+std::string make_document(std::size_t bytes) {
+    static const char* const lines[] = {
+        "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
+        "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
+        "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
+    };
+    std::string out;
+    out.reserve(bytes + 64);
+    for (std::size_t i = 0; out.size() < bytes; ++i) out += lines[i % 6];
+    out.resize(bytes);
+    return out;
+}
+
+struct Window {
+    QMainWindow root;
+    std::unique_ptr<Skerrin> app;
+    Window() {
+        Skerrin::Setup setup;
+        setup.read_system_theme = [] { return std::string("dark"); };
+        setup.prompts.error_box = [](const QString&, const QString& text) {
+            std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
+        };
+        setup.prompts.information_box = [](const QString&, const QString&) {};
+        app = std::make_unique<Skerrin>(&root, std::move(setup));
+        root.show();
+        if (!QTest::qWaitForWindowExposed(&root)) std::fprintf(stderr, "window not exposed\n");
+        app->text_area->widget()->setFocus();
+        idle();
+    }
+    void idle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    TextArea& area() { return *app->text_area; }
+};
+
+// One typed character and its release, until the window is idle again (paint included).
+bench::Summary keystrokes(Window& w, int count) {
+    std::vector<double> samples;
+    QWidget* target = w.area().widget();
+    for (int i = 0; i < count; ++i) {
+        const QString ch = QString(QChar(i % 7 == 6 ? ' ' : QChar('a' + i % 26)));
+        const auto start = bench::Clock::now();
+        QTest::sendKeyEvent(QTest::KeyAction::Press, target, Qt::Key_unknown, ch, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::KeyAction::Release, target, Qt::Key_unknown, ch, Qt::NoModifier);
+        w.idle();
+        samples.push_back(bench::ms_since(start));
+    }
+    return bench::summarise(samples);
+}
+
+std::string figures(const bench::Summary& s) {
+    return bench::format_ms(s.median) + " median, " + bench::format_ms(s.p99) + " p99, " +
+           bench::format_ms(s.max) + " max";
+}
+
+void keystroke_bench(bench::Report& r) {
+    bench::Summary small, big;
+    for (std::size_t bytes : {std::size_t(10) * 1024, std::size_t(100) * 1024 * 1024}) {
+        Window w;
+        const std::string doc = make_document(bytes);
+        w.area().add_text(doc);
+        w.app->update_status_bar();
+        // In the middle of the document, then at its end.
+        w.area().set_caret(w.area().line_start(w.area().line_count() / 2) + 10);
+        w.area().send(2169 /* SCI_SCROLLCARET */);
+        w.idle();
+        keystrokes(w, 30);  // warm-up
+        const auto middle = keystrokes(w, 400);
+        w.area().set_caret(w.area().length());
+        w.area().send(2169);
+        w.idle();
+        const auto end = keystrokes(w, 200);
+        const std::string label = bytes < 1024 * 1024 ? "10 KB" : "100 MB";
+        r.push_back({"typed key on " + label + ", middle", figures(middle)});
+        r.push_back({"typed key on " + label + ", end", figures(end)});
+        (bytes < 1024 * 1024 ? small : big) = middle;
+    }
+    char ratio[64];
+    std::snprintf(ratio, sizeof ratio, "%.2f x", big.median / small.median);
+    r.push_back({"100 MB / 10 KB median", ratio});
+}
+
+void big_document_bench(bench::Report& r) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.py");
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        const std::string doc = make_document(std::size_t(100) * 1024 * 1024);
+        out.write(doc.data(), std::streamsize(doc.size()));
+    }
+    // Opening is measured in a process of its own so its peak memory is the load's alone.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--load-child", path});
+    child.waitForFinished(120000);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    r.push_back({"open 100 MB until idle | peak RSS", out.toStdString()});
+
+    Window w;
+    w.app->open_file_by_path(path);
+    w.idle();
+    auto start = bench::Clock::now();
+    w.app->show_statistics();
+    r.push_back({"statistics on 100 MB", bench::format_ms(bench::ms_since(start))});
+
+    std::vector<double> themes;
+    for (int i = 0; i < 6; ++i) {
+        start = bench::Clock::now();
+        w.app->set_theme_mode(i % 2 ? "dark" : "light");
+        w.idle();
+        themes.push_back(bench::ms_since(start));
+    }
+    r.push_back({"palette change on 100 MB until idle", figures(bench::summarise(themes))});
+
+    std::vector<double> jumps;
+    std::mt19937 rng(7);
+    const Pos lines = w.area().line_count();
+    for (int i = 0; i < 50; ++i) {
+        start = bench::Clock::now();
+        w.area().set_first_visible_line(std::uniform_int_distribution<Pos>(0, lines - 1)(rng));
+        w.idle();
+        jumps.push_back(bench::ms_since(start));
+    }
+    r.push_back({"jump to a random place of 100 MB, painted", figures(bench::summarise(jumps))});
+
+    w.area().insert_text(w.area().length() / 2, "x");
+    w.app->current_file = dir.filePath("saved.py");
+    start = bench::Clock::now();
+    w.app->save_file();
+    r.push_back({"save 100 MB", bench::format_ms(bench::ms_since(start))});
+    start = bench::Clock::now();
+    volatile bool same = w.app->document_equals(w.app->last_saved_content);
+    (void)same;
+    r.push_back({"exit guard comparison on 100 MB", bench::format_ms(bench::ms_since(start))});
+}
+
+bench::Registrar keys("editor: keystrokes", keystroke_bench);
+bench::Registrar big("editor: 100 MB document", big_document_bench);
+
+long peak_rss_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
+
+// The child process of the open benchmark: opens one file and reports time and peak memory.
+int load_child(const char* path) {
+    Window w;
+    const long before = peak_rss_kb();
+    const auto start = bench::Clock::now();
+    w.app->open_file_by_path(QString::fromLocal8Bit(path));
+    w.idle();
+    const double ms = bench::ms_since(start);
+    const double size_mb = double(QFile(path).size()) / (1024 * 1024);
+    std::printf("%s | peak RSS %.0f MB (%.2f x the file; %.0f MB before opening)\n",
+                bench::format_ms(ms).c_str(), peak_rss_kb() / 1024.0,
+                (peak_rss_kb() - before) / 1024.0 / size_mb, before / 1024.0);
+    return 0;
+}
