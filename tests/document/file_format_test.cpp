@@ -574,6 +574,15 @@ TEST(FileFormat, AppendWithSeparatorAcrossWordBoundaries) {
     }
 }
 
+TEST(FileFormat, AppendWithSeparatorManyBreaks) {
+    // Thousands of consecutive LFs: the count that sizes the output must not wrap per byte lane.
+    std::string expected;
+    for (int i = 0; i < 5'000; ++i) expected += "\r\n";
+    std::string out;
+    file_format::append_with_separator(out, std::string(5'000, '\n'), "\r\n");
+    EXPECT_EQ(out, expected);
+}
+
 TEST(FileFormat, CrlfWriteThenNormaliseRoundTrips) {
     const std::vector<std::string> texts = {"",
                                             "\n",

@@ -1,0 +1,149 @@
+// The colouring on the real editing area: lazily styled, and exact wherever it is shown.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <random>
+
+#include "appearance/highlight_scan.h"
+#include "appearance/lazy_styler.h"
+#include "editor/scintilla.h"
+#include "support/fixture.h"
+
+namespace {
+
+// The display style of every byte, from the whole-document reference scanner.
+std::vector<unsigned char> reference_styles(const std::string& text) {
+    std::vector<unsigned char> styles(text.size(), highlight_scan::style_default);
+    for (const auto& span : highlight_scan::reference_scan(text))
+        for (std::size_t i = span.begin; i < span.end; ++i)
+            if (span.kind == highlight_scan::Kind::comment)
+                styles[i] = highlight_scan::style_comment;
+            else if (styles[i] != highlight_scan::style_comment)
+                styles[i] = highlight_scan::style_keyword;
+    return styles;
+}
+
+// Paints the area as the screen would and compares every byte of every line on screen.
+void expect_shown_lines_exact(EditorFixture& f, const char* context) {
+    TextArea& area = f.area();
+    area.viewport()->repaint();
+    f.settle();
+    const std::string text = area.text();
+    const auto expected = reference_styles(text);
+    const Pos first = area.doc_line_from_visible(area.first_visible_line());
+    const Pos last = std::min(
+        area.line_count() - 1,
+        area.doc_line_from_visible(area.first_visible_line() + area.lines_on_screen() - 1));
+    for (Pos line = first; line <= last; ++line)
+        for (Pos pos = area.line_start(line); pos < area.line_end(line); ++pos)
+            ASSERT_EQ(area.style_at(pos), expected[std::size_t(pos)])
+                << context << ": line " << line + 1 << " byte " << pos - area.line_start(line)
+                << " of \""
+                << text.substr(area.line_start(line), area.line_end(line) - area.line_start(line))
+                << "\"";
+}
+
+TEST(Highlighting, TypedKeywordsAndCommentsAreColouredAtTheKeyRelease) {
+    EditorFixture f;
+    f.type("def f(x):  # if y\nx = ifж");
+    TextArea& area = f.area();
+    EXPECT_EQ(area.style_at(0), highlight_scan::style_keyword);
+    EXPECT_EQ(area.style_at(3), highlight_scan::style_default);
+    EXPECT_EQ(area.style_at(11), highlight_scan::style_comment);
+    EXPECT_EQ(area.style_at(14), highlight_scan::style_comment);  // "if" shows the comment colour
+    EXPECT_EQ(area.style_at(22), highlight_scan::style_default);  // "ifж" is no keyword
+    // Typing a letter after a keyword un-marks it at once.
+    f.key(Qt::Key_Home, Qt::ControlModifier);
+    f.key(Qt::Key_Right);
+    f.key(Qt::Key_Right);
+    f.key(Qt::Key_Right);
+    f.type("x");
+    EXPECT_EQ(area.style_at(0), highlight_scan::style_default);
+}
+
+TEST(Highlighting, AChangeWithoutAKeyIsColouredBeforeItIsShown) {
+    EditorFixture f;
+    f.area().insert_text(0, "x = 1\n");
+    expect_shown_lines_exact(f, "start");
+    f.area().insert_text(4, " if ");  // as a replace of the find dialog would
+    expect_shown_lines_exact(f, "after insert");
+    f.area().insert_text(0, "#");
+    expect_shown_lines_exact(f, "after comment");
+}
+
+TEST(Highlighting, SelectedKeywordsKeepTheirTextColour) {
+    EditorFixture f;
+    f.type("def def def def def def def");
+    f.key(Qt::Key_A, Qt::ControlModifier);
+    f.area().viewport()->repaint();
+    const QImage image = f.area().viewport()->grab().toImage();
+    const QColor keyword(QString(f.app().syntax_colors["keyword"]));
+    int keyword_pixels = 0;
+    for (int y = 0; y < f.area().text_height(); ++y)
+        for (int x = 0; x < 300 && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            keyword_pixels += std::abs(c.red() - keyword.red()) < 24 &&
+                              std::abs(c.green() - keyword.green()) < 24 &&
+                              std::abs(c.blue() - keyword.blue()) < 24;
+        }
+    EXPECT_GT(keyword_pixels, 20);
+}
+
+TEST(Highlighting, ShownLinesAreExactAfterRandomEditsAndJumps) {
+    EditorFixture f;
+    TextArea& area = f.area();
+    LazyStyler& styler = *f.app().styler;
+    styler.skip_threshold = 600;  // small, so that skipped stretches happen on a small document
+    const std::vector<std::string> pieces = {
+        "def", "class", "if", "in", "as", "None", "True", "print", " ",  "  ",      "\n", "\n", "#",
+        "x",   "_",     "ж",  "9",  "(",  ")",    ":",    "'",     "\t", "définir", "de", "f"};
+    std::mt19937 rng(99);
+    auto random_text = [&](int parts) {
+        std::string t;
+        for (int i = 0; i < parts; ++i)
+            t += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+        return t;
+    };
+    area.add_text(random_text(20000));
+    area.set_caret(0);
+    expect_shown_lines_exact(f, "initial");
+    for (int step = 0; step < 250; ++step) {
+        const Pos length = area.length();
+        const Pos lines = area.line_count();
+        switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
+            case 0:
+            case 1: {
+                Pos at = std::uniform_int_distribution<Pos>(0, length)(rng);
+                at = area.position_before(area.position_after(at));  // a character boundary
+                area.insert_text(at, random_text(std::uniform_int_distribution<int>(1, 6)(rng)));
+                break;
+            }
+            case 2: {
+                if (length == 0) break;
+                Pos at = area.position_before(
+                    area.position_after(std::uniform_int_distribution<Pos>(0, length - 1)(rng)));
+                Pos end = at;
+                for (int i = std::uniform_int_distribution<int>(1, 30)(rng); i > 0 && end < length;
+                     --i)
+                    end = area.position_after(end);
+                area.delete_range(at, end - at);
+                break;
+            }
+            case 3:
+                area.set_first_visible_line(std::uniform_int_distribution<Pos>(0, lines)(rng));
+                break;
+            default:
+                f.app().scrollbar_y->triggerAction(std::uniform_int_distribution<int>(0, 1)(rng)
+                                                       ? QAbstractSlider::SliderPageStepSub
+                                                       : QAbstractSlider::SliderPageStepAdd);
+                break;
+        }
+        expect_shown_lines_exact(f, ("step " + std::to_string(step)).c_str());
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
