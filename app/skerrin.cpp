@@ -69,5 +69,5 @@ void Skerrin::close_window() {
     // Closing the main window also closes every other window of the program (the find dialogs).
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != root && w->isVisible()) w->close();
-    root->close();
+    if (!window_events->handling_close_request()) root->close();
 }

@@ -9,8 +9,14 @@ WindowEvents::WindowEvents(QObject* window, std::function<void()> handler)
 
 bool WindowEvents::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && watched == parent() && !closing) {
-        event->ignore();
+        handling = true;
         on_close_request();
+        handling = false;
+        if (closing) {
+            event->accept();
+            return false;
+        }
+        event->ignore();
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -7,8 +7,11 @@
 class WindowEvents : public QObject {
   public:
     WindowEvents(QObject* window, std::function<void()> on_close_request);
-    // Lets the next close through: the exit guard has decided to close.
+    // Lets the close through: the exit guard has decided to close.
     void allow_close() { closing = true; }
+    // Inside a close request the window closes by accepting it; a nested close would be
+    // refused by Qt while the first one is under way.
+    bool handling_close_request() const { return handling; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -16,4 +19,5 @@ class WindowEvents : public QObject {
   private:
     std::function<void()> on_close_request;
     bool closing = false;
+    bool handling = false;
 };

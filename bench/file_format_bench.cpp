@@ -98,7 +98,19 @@ bench::Registrar reg("file format", [](bench::Report& r) {
         samples.push_back(bench::ms_since(start));
         if (out.size() != crlf_text.size()) std::abort();
     }
-    r.push_back({"write 100 MB with CR LF", figure(samples, lf_text.size())});
+    // A fresh buffer, as a save makes one: about 55 ms of this is the kernel faulting in pages.
+    r.push_back({"write 100 MB with CR LF, new buffer", figure(samples, lf_text.size())});
+
+    samples.clear();
+    std::string reused;
+    for (int i = 0; i < kRuns; ++i) {
+        reused.clear();
+        const auto start = bench::Clock::now();
+        file_format::append_with_separator(reused, lf_text, "\r\n");
+        samples.push_back(bench::ms_since(start));
+        if (reused != crlf_text) std::abort();
+    }
+    r.push_back({"write 100 MB with CR LF, reused buffer", figure(samples, lf_text.size())});
 });
 
 }  // namespace
