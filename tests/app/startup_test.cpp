@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -91,5 +92,22 @@ TEST_P(IconLookup, UsesOnlyAUsableIconInTheWorkingDirectory) {
 INSTANTIATE_TEST_SUITE_P(Files, IconLookup,
                          ::testing::Values(IconFile::missing, IconFile::directory,
                                            IconFile::corrupt, IconFile::valid));
+
+}  // namespace
+
+namespace {
+
+TEST(Startup, TheEditingAreaUsesOnlyCheapHooks) {
+    EditorFixture f;
+    // Only the before-change notifications (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE): the
+    // after-change one feeds a hook that counts from the start of the document.
+    EXPECT_EQ(f.area().send(2378 /* SCI_GETMODEVENTMASK */), 0x400 | 0x800);
+    // The accessible interface is this program's own, not the component's counting one.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.area().widget());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Текст документа");
+    EXPECT_EQ(iface->textInterface(), nullptr);
+}
 
 }  // namespace

@@ -1,2 +1,280 @@
 #!/usr/bin/env bash
-echo "placeholder"; exit 0
+# End-to-end smoke test: the real skerrin binary under a private Xvfb, driven by real X key
+# events. Usage: smoke.sh <path-to-skerrin> <source-dir>
+# SKERRIN_UPDATE_SCREENSHOT=1 also refreshes <source-dir>/docs/screenshot.png.
+set -u
+
+if [[ $# -ne 2 ]]; then
+    echo "usage: $0 <path-to-skerrin> <source-dir>" >&2
+    exit 2
+fi
+SKERRIN=$(readlink -f "$1")
+SRC=$(readlink -f "$2")
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# python3-xlib is a Debian package: only the system interpreter sees it, not a pyenv one on PATH.
+XSHOT=(/usr/bin/python3 "$HERE/xshot.py")
+OUT_DIR="$(dirname "$SKERRIN")/e2e"
+START=$EPOCHREALTIME
+
+passed=0
+failed=0
+pass() {
+    echo "PASS: $1"
+    passed=$((passed + 1))
+}
+fail() {
+    echo "FAIL: $1"
+    failed=$((failed + 1))
+}
+finish() {
+    echo "time: $(awk -v a="$START" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s"
+    echo "$passed passed, $failed failed"
+    exit $((failed > 0))
+}
+
+for tool in Xvfb xdotool xdpyinfo /usr/bin/python3; do
+    if ! command -v "$tool" >/dev/null; then
+        fail "required tool $tool is installed"
+        finish
+    fi
+done
+if [[ ! -x $SKERRIN ]]; then
+    fail "skerrin binary exists at $SKERRIN"
+    finish
+fi
+
+TMP=$(mktemp -d /tmp/skerrin-e2e.XXXXXX)
+XVFB_PID=""
+APP_PIDS=()
+WATCHDOG_PID=""
+# shellcheck disable=SC2317  # reached through the trap
+cleanup() {
+    local pid
+    for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
+    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$TMP"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+display_free() {
+    [[ ! -e /tmp/.X11-unix/X$1 && ! -e /tmp/.X$1-lock ]]
+}
+
+# ---- the no-display path, before any server of ours exists --------------------------------
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$SKERRIN" 2>&1 >/dev/null)
+rc=$?
+if [[ $rc -ne 0 && $rc -ne 124 ]] && grep -qi display <<<"$err"; then
+    pass "without DISPLAY it exits with $rc and says: $(head -n1 <<<"$err")"
+else
+    fail "without DISPLAY it should exit non-zero quickly mentioning the display (rc=$rc, stderr: $err)"
+fi
+
+dead=""
+for n in $(seq 300 399); do display_free "$n" && dead=$n && break; done
+err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$dead" timeout 10 "$SKERRIN" 2>&1 >/dev/null)
+rc=$?
+if [[ $rc -ne 0 && $rc -ne 124 ]] && grep -qi display <<<"$err"; then
+    pass "with DISPLAY=:$dead (no server) it exits with $rc"
+else
+    fail "with DISPLAY=:$dead (no server) it should exit non-zero mentioning the display (rc=$rc)"
+fi
+
+# ---- our own X server ----------------------------------------------------------------------
+# Another test run may pick the same number between our check and Xvfb taking the lock, so a
+# server that dies at start means "try the next number", not failure.
+DISP=""
+for n in $(seq 90 189); do
+    display_free "$n" || continue
+    Xvfb ":$n" -screen 0 1280x900x24 -noreset -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+        if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            DISP=$n
+            break
+        fi
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ -n $DISP ]] && break
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+done
+if [[ -z $DISP ]]; then
+    fail "Xvfb started and accepts connections ($(tail -n3 "$TMP/xvfb.log" 2>/dev/null))"
+    finish
+fi
+pass "Xvfb :$DISP accepts connections"
+
+# CTest kills a timed-out test with SIGKILL, which no trap sees; this keeps the server (and,
+# through it, every client) from outliving us.
+(
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    kill "$XVFB_PID" 2>/dev/null
+) >/dev/null 2>&1 &
+WATCHDOG_PID=$!
+
+export DISPLAY=":$DISP"
+# Without this Qt loads the software GL driver under Xvfb, which costs seconds per start.
+export QT_XCB_GL_INTEGRATION=none
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# Prints the id of the visible window of PID whose title is exactly TITLE. Qt also keeps an
+# invisible 1x1 leader window named after the application, hence --onlyvisible; the title is
+# compared in full because `xdotool search --name` is an unanchored regex.
+wait_window() {
+    local pid=$1 title=$2 w
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            if [[ $(xdotool getwindowname "$w" 2>/dev/null) == "$title" ]]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+titles_of() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        printf '"%s" ' "$(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+}
+
+geometry_of() {
+    xdotool getwindowgeometry --shell "$1" |
+        awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }'
+}
+
+count() { "${XSHOT[@]}" count "$@" 2>/dev/null || echo -1; }
+rows() { "${XSHOT[@]}" rows "$@" 2>/dev/null || echo -1; }
+
+# ---- a file given on the command line ------------------------------------------------------
+SAMPLE="$TMP/hello_e2e.py"
+printf 'def f(x):\n    return x  # note\n' >"$SAMPLE"
+"$SKERRIN" "$SAMPLE" >"$TMP/file.log" 2>&1 &
+PID_FILE=$!
+APP_PIDS+=("$PID_FILE")
+if W1=$(wait_window "$PID_FILE" "Skerrin - hello_e2e.py"); then
+    pass "with a file argument the window is titled \"Skerrin - hello_e2e.py\""
+    read -r X1 Y1 WD1 HT1 <<<"$(geometry_of "$W1")"
+    # The gutter is wider than 40 px with any sane font; past it the sample's first two
+    # lines must have put glyphs on the editing background.
+    ink=$(count $((X1 + 60)) "$Y1" $((WD1 - 100)) $((HT1 / 4)) 1e1e1e 40)
+    if [[ $ink -gt 100 ]]; then
+        pass "the loaded file is drawn ($ink text pixels)"
+    else
+        fail "the loaded file should be drawn in the editing area ($ink text pixels)"
+    fi
+    # Both instances open at 0,0 with no window manager to place them.
+    xdotool windowmove "$W1" 600 500 2>/dev/null
+else
+    fail "with a file argument a window titled \"Skerrin - hello_e2e.py\" appears (saw: $(titles_of "$PID_FILE"); log: $(tail -n3 "$TMP/file.log"))"
+fi
+
+# ---- no arguments --------------------------------------------------------------------------
+"$SKERRIN" >"$TMP/empty.log" 2>&1 &
+PID_EMPTY=$!
+APP_PIDS+=("$PID_EMPTY")
+if ! W2=$(wait_window "$PID_EMPTY" "Skerrin"); then
+    fail "with no argument a window titled exactly \"Skerrin\" appears (saw: $(titles_of "$PID_EMPTY"); log: $(tail -n3 "$TMP/empty.log"))"
+    finish
+fi
+pass "with no argument the window is titled exactly \"Skerrin\""
+read -r X2 Y2 WD2 HT2 <<<"$(geometry_of "$W2")"
+if [[ "${WD2}x${HT2}" == "1000x650" ]]; then
+    pass "the main window is 1000x650"
+else
+    fail "the main window should be 1000x650, is ${WD2}x${HT2}"
+fi
+
+# Regions, relative to the window: the left 25 px hold the gutter's digits, the editing area
+# is sampled from x=60 (clear of the gutter and of the caret at column 0) to short of the
+# scroll bar, over the top quarter of the window.
+GX=$X2 GY=$Y2 GW=25 GH=$((HT2 / 4))
+EX=$((X2 + 60)) EY=$Y2 EW=$((WD2 - 100)) EH=$((HT2 / 4))
+mid=$(count $((X2 + WD2 / 2)) $((Y2 + HT2 / 2)) 1 1 1e1e1e 0)
+if [[ $mid -eq 0 ]]; then
+    pass "the editing area background is #1e1e1e"
+else
+    fail "the editing area background should be #1e1e1e"
+fi
+# The gutter's own colour belongs to the theme; it is read off an empty spot low in the gutter.
+gutter_bg=$("${XSHOT[@]}" pixel $((X2 + 5)) $((Y2 + HT2 / 2)))
+
+ink_before=$(count "$EX" "$EY" "$EW" "$EH" 1e1e1e 40)
+gutter_before=$(rows "$GX" "$GY" "$GW" "$GH" "$gutter_bg" 40)
+if [[ $ink_before -ge 0 && $ink_before -lt 20 && $gutter_before -gt 0 ]]; then
+    pass "an empty document: blank editing area, one line number ($gutter_before gutter rows)"
+else
+    fail "an empty document should show a blank editing area (ink $ink_before) and a line number (gutter rows $gutter_before)"
+fi
+
+# No window manager: windowactivate would fail, so the click and windowfocus give focus.
+xdotool mousemove --window "$W2" 300 200 click 1
+xdotool windowfocus --sync "$W2" 2>/dev/null
+sleep 0.2
+xdotool type --delay 20 'def main(): pass'
+xdotool key Return
+
+ink_after=-1 gutter_after=-1
+for _ in $(seq 30); do
+    ink_after=$(count "$EX" "$EY" "$EW" "$EH" 1e1e1e 40)
+    gutter_after=$(rows "$GX" "$GY" "$GW" "$GH" "$gutter_bg" 40)
+    [[ $ink_after -gt $((ink_before + 150)) && $gutter_after -gt $((gutter_before + 4)) ]] && break
+    sleep 0.1
+done
+if [[ $ink_after -gt $((ink_before + 150)) ]]; then
+    pass "typed text shows in the editing area ($ink_before -> $ink_after text pixels)"
+else
+    fail "typed text should show in the editing area ($ink_before -> $ink_after text pixels)"
+fi
+if [[ $gutter_after -gt $((gutter_before + 4)) ]]; then
+    pass "Return adds a second line number ($gutter_before -> $gutter_after gutter rows)"
+else
+    fail "Return should add a second line number ($gutter_before -> $gutter_after gutter rows)"
+fi
+
+# ---- the README screenshot -----------------------------------------------------------------
+xdotool key ctrl+a BackSpace
+first=1
+for line in 'import os' '' 'def main():' '    # greet' "    print('Привет')" '' 'main()'; do
+    [[ $first -eq 1 ]] || xdotool key Return
+    first=0
+    [[ -n $line ]] && xdotool type --delay 15 "$line"
+done
+# Park the pointer off the window so no hover effect ends up in the picture.
+xdotool mousemove 1270 890
+sleep 0.5
+mkdir -p "$OUT_DIR"
+SHOT="$OUT_DIR/screenshot.png"
+rm -f "$SHOT"
+if "${XSHOT[@]}" "$SHOT" "$X2" "$Y2" "$WD2" "$HT2" && [[ -s $SHOT ]]; then
+    pass "screenshot written to $SHOT"
+    if [[ ${SKERRIN_UPDATE_SCREENSHOT:-} == 1 ]]; then
+        mkdir -p "$SRC/docs"
+        if cp "$SHOT" "$SRC/docs/screenshot.png"; then
+            pass "copied to $SRC/docs/screenshot.png"
+        else
+            fail "copy to $SRC/docs/screenshot.png"
+        fi
+    fi
+else
+    fail "screenshot written to $SHOT"
+fi
+
+for pid in "${APP_PIDS[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+        pass "skerrin (pid $pid) still running at the end"
+    else
+        fail "skerrin (pid $pid) exited early"
+    fi
+done
+
+finish

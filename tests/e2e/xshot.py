@@ -4,6 +4,7 @@
   xshot.py OUT.png [x y w h]            write the root window (or a region) as a PNG
   xshot.py count x y w h RRGGBB TOL     print how many pixels differ from RRGGBB
   xshot.py rows x y w h RRGGBB TOL      print how many rows hold such a pixel
+  xshot.py pixel x y                    print the colour at x,y as RRGGBB
 
 A pixel "differs" when any channel is more than TOL away, so that anti-aliased
 glyph edges close to the background do not count as text.
@@ -83,6 +84,10 @@ def main(argv):
             print(sum(per_row))
         else:
             print(sum(1 for n in per_row if n))
+        return 0
+    if len(argv) == 4 and argv[1] == "pixel":
+        _, _, rows = grab((int(argv[2]), int(argv[3]), 1, 1))
+        print(rows[0].hex())
         return 0
     if len(argv) in (2, 6):
         region = tuple(int(v) for v in argv[2:6]) if len(argv) == 6 else None
