@@ -30,6 +30,12 @@ bool read_whole_file(const QString& path, QByteArray& out, QString& error) {
         error = file_error(file);
         return false;
     }
+    if (file.size() > TextArea::max_length) {
+        error = QStringLiteral("File too large: %1 bytes, at most %2 can be edited")
+                    .arg(file.size())
+                    .arg(TextArea::max_length);
+        return false;
+    }
     try {
         // Some files report no size (pipes, /proc); read until the end whatever the size says.
         QByteArray data;
@@ -44,6 +50,11 @@ bool read_whole_file(const QString& path, QByteArray& out, QString& error) {
             }
             if (got == 0) break;
             filled += got;
+            if (filled > TextArea::max_length) {
+                error = QStringLiteral("File too large: at most %1 bytes can be edited")
+                            .arg(TextArea::max_length);
+                return false;
+            }
         }
         data.truncate(filled);
         out = std::move(data);

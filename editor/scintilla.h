@@ -46,6 +46,8 @@ class TextArea {
     Pos position_after(Pos pos) const;
 
     // Editing (each recorded in the undo history).
+    // The largest document the component's notifications can describe (their positions are int).
+    static constexpr Pos max_length = 0x7FFFFFFF;
     void clear_all();
     void add_text(std::string_view bytes);  // at the caret, which moves after it
     void insert_text(Pos pos, std::string_view bytes);

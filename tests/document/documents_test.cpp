@@ -130,6 +130,21 @@ TEST(Open, AFolderOrAMissingPathShowsTheLoadError) {
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
 }
 
+TEST(Open, AFileBeyondWhatTheEditorCanHoldIsRefusedBeforeReading) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.txt");
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(TextArea::max_length) + 1));  // sparse: takes no disk space
+    huge.close();
+    EditorFixture f;
+    f.type("keep");
+    f.app().open_file_by_path(path);
+    ASSERT_EQ(f.prompts.errors.size(), 1);
+    EXPECT_TRUE(f.prompts.errors[0].contains("too large"));
+    EXPECT_EQ(f.area().text(), "keep");
+}
+
 TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.py");
