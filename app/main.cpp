@@ -1,14 +1,12 @@
 // The entry: the application with Qt's Russian translations, the main window, the event loop.
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMainWindow>
-#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/skerrin.h"
+#include "app/translations.h"
 
 namespace {
 
@@ -43,12 +41,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Skerrin"));
 
-    // Standard buttons and dialogs speak Russian.
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QTranslator qt_translator;
-    if (qt_translator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qt_translator);
+    install_russian_translations();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
