@@ -49,7 +49,12 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
         open_file_by_path(arguments.first());
 }
 
-Skerrin::~Skerrin() = default;
+Skerrin::~Skerrin() {
+    // The widgets and the timer call back into this object; they go before its members do.
+    delete window_events;
+    delete theme_timer;
+    delete root->centralWidget();
+}
 
 void Skerrin::set_window_icon() {
     // A self-extracting package would unpack beside a directory of its own; this program is not

@@ -37,26 +37,34 @@ bool read_whole_file(const QString& path, QByteArray& out, QString& error) {
         return false;
     }
     try {
-        // Some files report no size (pipes, /proc); read until the end whatever the size says.
-        QByteArray data;
-        data.resize(std::max<qint64>(file.size(), 0));
+        QByteArray data(static_cast<qsizetype>(file.size()), Qt::Uninitialized);
         qint64 filled = 0;
-        for (;;) {
-            if (filled == data.size()) data.resize(std::max<qint64>(2 * data.size(), 64 * 1024));
+        while (filled < data.size()) {
             const qint64 got = file.read(data.data() + filled, data.size() - filled);
             if (got < 0) {
                 error = file_error(file);
                 return false;
             }
-            if (got == 0) break;
+            if (got == 0) break;  // the file shrank while being read
             filled += got;
-            if (filled > TextArea::max_length) {
+        }
+        data.truncate(static_cast<qsizetype>(filled));
+        // Files that report no size (pipes, /proc) or that grew are read on to their end.
+        char block[64 * 1024];
+        for (;;) {
+            const qint64 got = file.read(block, sizeof block);
+            if (got < 0) {
+                error = file_error(file);
+                return false;
+            }
+            if (got == 0) break;
+            if (data.size() + got > TextArea::max_length) {
                 error = QStringLiteral("File too large: at most %1 bytes can be edited")
                             .arg(TextArea::max_length);
                 return false;
             }
+            data.append(block, static_cast<qsizetype>(got));
         }
-        data.truncate(filled);
         out = std::move(data);
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("Not enough memory to load the file");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,49 @@ TEST(WordStarts, JudgeTheFirstCharacterByWhatPrecedes) {
     EXPECT_EQ(text_stats::count_word_starts("ab cd", false), 1);
     EXPECT_EQ(text_stats::count_word_starts(" ab", false), 1);
     EXPECT_EQ(text_stats::count_word_starts("", true), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The block-at-a-time counters against the one-character-at-a-time definition, on random text
+// long enough to cross many eight-byte blocks, starting at every alignment.
+TEST(FastCounts, EqualTheDefinitionOnRandomText) {
+    const std::vector<std::string> pieces = {"a",
+                                             "bcdefgh",
+                                             " ",
+                                             "  ",
+                                             "\n",
+                                             "\t",
+                                             "\x0B",
+                                             "\x1C",
+                                             "\x1F",
+                                             "ж",
+                                             "слово",
+                                             "\xC2\xA0",
+                                             "\xE3\x80\x80",
+                                             "\xE2\x80\x8A",
+                                             "😀",
+                                             "#",
+                                             std::string("\0", 1)};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int parts = std::uniform_int_distribution<int>(0, 60)(rng);
+        for (int i = 0; i < parts; ++i)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+        const auto expected = text_stats::count_document(text);
+        ASSERT_EQ(text_stats::count_characters(text), expected.characters) << text;
+        ASSERT_EQ(text_stats::count_word_starts(text, true), expected.words) << text;
+        // Preceded by a non-space, a leading non-space is no start.
+        std::size_t first_length = 0;
+        const bool leading_word = !text.empty() && !text_stats::is_whitespace(text_stats::decode_at(
+                                                       text, 0, first_length));
+        ASSERT_EQ(text_stats::count_word_starts(text, false),
+                  expected.words - (leading_word ? 1 : 0))
+            << text;
+    }
 }
 
 }  // namespace
