@@ -11,6 +11,7 @@
 #include "appearance/lazy_styler.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/random_text.h"
 
 namespace {
 
@@ -101,13 +102,7 @@ TEST(Highlighting, ShownLinesAreExactAfterRandomEditsAndJumps) {
         "def", "class", "if", "in", "as", "None", "True", "print", " ",  "  ",      "\n", "\n", "#",
         "x",   "_",     "ж",  "9",  "(",  ")",    ":",    "'",     "\t", "définir", "de", "f"};
     std::mt19937 rng(99);
-    auto random_text = [&](int parts) {
-        std::string t;
-        for (int i = 0; i < parts; ++i)
-            t += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
-        return t;
-    };
-    area.add_text(random_text(20000));
+    area.add_text(random_text(rng, pieces, 20000));
     area.set_caret(0);
     expect_shown_lines_exact(f, "initial");
     for (int step = 0; step < 250; ++step) {
@@ -118,7 +113,7 @@ TEST(Highlighting, ShownLinesAreExactAfterRandomEditsAndJumps) {
             case 1: {
                 Pos at = std::uniform_int_distribution<Pos>(0, length)(rng);
                 at = area.position_before(area.position_after(at));  // a character boundary
-                area.insert_text(at, random_text(std::uniform_int_distribution<int>(1, 6)(rng)));
+                area.insert_text(at, random_text(rng, pieces, random_int(rng, 1, 6)));
                 break;
             }
             case 2: {

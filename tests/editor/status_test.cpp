@@ -10,6 +10,7 @@
 #include "editor/scintilla.h"
 #include "editor/text_stats.h"
 #include "support/fixture.h"
+#include "support/random_text.h"
 
 namespace {
 
@@ -135,11 +136,7 @@ TEST(ChangeTracker, EqualsAWholeDocumentCountAfterRandomEdits) {
         const Pos length = area.length();
         const int action = std::uniform_int_distribution<int>(0, 9)(rng);
         if (action < 6 || length == 0) {
-            std::string text;
-            const int parts = std::uniform_int_distribution<int>(1, 4)(rng);
-            for (int i = 0; i < parts; ++i)
-                text +=
-                    pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+            const std::string text = random_text(rng, pieces, random_int(rng, 1, 4));
             // Insert only at character boundaries, as typing and pasting do.
             Pos at = std::uniform_int_distribution<Pos>(0, length)(rng);
             while (at > 0 && at < length &&

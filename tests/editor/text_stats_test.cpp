@@ -1,5 +1,7 @@
 #include "editor/text_stats.h"
 
+#include "support/random_text.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -107,10 +109,7 @@ TEST(FastCounts, EqualTheDefinitionOnRandomText) {
                                              std::string("\0", 1)};
     std::mt19937 rng(5);
     for (int round = 0; round < 3000; ++round) {
-        std::string text;
-        const int parts = std::uniform_int_distribution<int>(0, 60)(rng);
-        for (int i = 0; i < parts; ++i)
-            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+        const std::string text = random_text(rng, pieces, random_int(rng, 0, 60));
         const auto expected = text_stats::count_document(text);
         ASSERT_EQ(text_stats::count_characters(text), expected.characters) << text;
         ASSERT_EQ(text_stats::count_word_starts(text, true), expected.words) << text;
