@@ -79,7 +79,10 @@ void LazyStyler::view_changed() {
 }
 
 void LazyStyler::style_visible() {
-    const Pos first = first_shown_line();
-    const Pos last = last_shown_line();
-    area.colourise(area.line_start(first), area.line_end(std::min(last, area.line_count() - 1)));
+    // Styled here the way the component asks for it at paint time; its own colourise request
+    // would repaint the whole view on every key release.
+    view_changed();
+    const Pos last = std::min(last_shown_line(), area.line_count() - 1);
+    const Pos end = area.line_end(last);
+    if (area.end_styled() < end) style_needed(end);
 }

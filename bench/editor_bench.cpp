@@ -55,15 +55,54 @@ struct Window {
     TextArea& area() { return *app->text_area; }
 };
 
-// One typed character and its release, until the window is idle again (paint included).
-bench::Summary keystrokes(Window& w, int count) {
+struct Typing {
+    bench::Summary handled;  // press and release delivered: the edit and every refresh it runs
+    bench::Summary painted;  // and then until the window is idle again, painting included
+};
+
+// One typed character and its release. Words of six letters and Enter after 39 characters, so
+// the typed lines are like the document's.
+Typing keystrokes(Window& w, int count) {
+    std::vector<double> handled, painted;
+    QWidget* target = w.area().widget();
+    for (int i = 0; i < count; ++i) {
+        const bool enter = i % 40 == 39;
+        const Qt::Key key = enter ? Qt::Key_Return : Qt::Key_unknown;
+        const QString ch =
+            enter ? QStringLiteral("\r") : QString(QChar(i % 7 == 6 ? ' ' : QChar('a' + i % 26)));
+        const auto start = bench::Clock::now();
+        QTest::sendKeyEvent(QTest::KeyAction::Press, target, key, ch, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::KeyAction::Release, target, key, ch, Qt::NoModifier);
+        handled.push_back(bench::ms_since(start));
+        w.idle();
+        painted.push_back(bench::ms_since(start));
+    }
+    return {bench::summarise(handled), bench::summarise(painted)};
+}
+
+// One key press and release of `key`, until the window is idle again.
+bench::Summary key_presses(Window& w, Qt::Key key, int count,
+                           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    std::vector<double> samples;
+    for (int i = 0; i < count; ++i) {
+        const auto start = bench::Clock::now();
+        QTest::keyClick(w.area().widget(), key, modifiers);
+        w.idle();
+        samples.push_back(bench::ms_since(start));
+    }
+    return bench::summarise(samples);
+}
+
+// A key typed (not timed), then Ctrl+Z taking it back, until the window is idle.
+bench::Summary undo_typed(Window& w, int count) {
     std::vector<double> samples;
     QWidget* target = w.area().widget();
     for (int i = 0; i < count; ++i) {
-        const QString ch = QString(QChar(i % 7 == 6 ? ' ' : QChar('a' + i % 26)));
+        QTest::sendKeyEvent(QTest::KeyAction::Click, target, Qt::Key_unknown, QStringLiteral("u"),
+                            Qt::NoModifier);
+        w.idle();
         const auto start = bench::Clock::now();
-        QTest::sendKeyEvent(QTest::KeyAction::Press, target, Qt::Key_unknown, ch, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::KeyAction::Release, target, Qt::Key_unknown, ch, Qt::NoModifier);
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
         w.idle();
         samples.push_back(bench::ms_since(start));
     }
@@ -76,7 +115,7 @@ std::string figures(const bench::Summary& s) {
 }
 
 void keystroke_bench(bench::Report& r) {
-    bench::Summary small, big;
+    Typing small, big;
     for (std::size_t bytes : {std::size_t(10) * 1024, std::size_t(100) * 1024 * 1024}) {
         Window w;
         const std::string doc = make_document(bytes);
@@ -87,19 +126,26 @@ void keystroke_bench(bench::Report& r) {
         w.area().send(2169 /* SCI_SCROLLCARET */);
         w.idle();
         keystrokes(w, 30);  // warm-up
-        const auto middle = keystrokes(w, 400);
+        const Typing middle = keystrokes(w, 400);
         w.area().set_caret(w.area().length());
         w.area().send(2169);
         w.idle();
-        const auto end = keystrokes(w, 200);
+        const Typing end = keystrokes(w, 200);
         const std::string label = bytes < 1024 * 1024 ? "10 KB" : "100 MB";
-        r.push_back({"typed key on " + label + ", middle", figures(middle)});
-        r.push_back({"typed key on " + label + ", end", figures(end)});
+        r.push_back({"typed key on " + label + ", middle", figures(middle.handled)});
+        r.push_back({"  ... until painted", figures(middle.painted)});
+        r.push_back({"typed key on " + label + ", end", figures(end.handled)});
+        r.push_back({"  ... until painted", figures(end.painted)});
+        r.push_back(
+            {"Left arrow at the end of " + label, figures(key_presses(w, Qt::Key_Left, 100))});
+        r.push_back({"undo of a typed key on " + label, figures(undo_typed(w, 100))});
         (bytes < 1024 * 1024 ? small : big) = middle;
     }
     char ratio[64];
-    std::snprintf(ratio, sizeof ratio, "%.2f x", big.median / small.median);
-    r.push_back({"100 MB / 10 KB median", ratio});
+    std::snprintf(ratio, sizeof ratio, "%.2f x handled, %.2f x painted",
+                  big.handled.median / small.handled.median,
+                  big.painted.median / small.painted.median);
+    r.push_back({"100 MB / 10 KB median, middle", ratio});
 }
 
 void big_document_bench(bench::Report& r) {

@@ -269,14 +269,6 @@ std::size_t normalise_line_breaks(char* data, std::size_t size) {
     return w;
 }
 
-std::string_view platform_line_separator() {
-#ifdef _WIN32
-    return "\r\n";
-#else
-    return "\n";
-#endif
-}
-
 void append_with_separator(std::string& out, std::string_view text, std::string_view separator) {
     if (separator == "\n") {
         out.append(text);

@@ -1,6 +1,7 @@
 #include "editor/text_stats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace text_stats {
@@ -96,7 +97,7 @@ std::int64_t count_word_starts(std::string_view text, bool after_space) {
             if ((x & highs) == 0) {
                 const std::uint64_t space = ascii_spaces(x);
                 const std::uint64_t before = (space << 8) | (prev_space ? 0x80u : 0u);
-                starts += __builtin_popcountll(~space & highs & before);
+                starts += std::popcount(~space & highs & before);
                 prev_space = (space >> 63) != 0;
                 i += 8;
                 continue;

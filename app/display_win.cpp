@@ -1,0 +1,5 @@
+#include "app/display.h"
+
+bool display_available() {
+    return true;
+}

@@ -1,0 +1,74 @@
+// The production dialogs behind the prompt hooks, driven while they are open.
+#include "app/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs `inspect` on the message box once it is open, then `answer` to close it.
+void when_box_opens(std::function<void(QMessageBox&)> inspect) {
+    QTimer::singleShot(0, [inspect] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        inspect(*box);
+    });
+}
+
+TEST(Prompts, ExitQuestionHasYesNoCancelWithYesTheDefault) {
+    QWidget parent;
+    Prompts prompts;
+    fill_with_qt_dialogs(prompts, &parent);
+    struct Case {
+        std::function<void(QMessageBox&)> act;
+        Prompts::Answer expected;
+    };
+    const Case cases[] = {
+        {[](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Prompts::Answer::yes},
+        {[](QMessageBox& b) { b.button(QMessageBox::No)->click(); }, Prompts::Answer::no},
+        {[](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, Prompts::Answer::cancel},
+    };
+    for (const Case& c : cases) {
+        QString seen;
+        when_box_opens([&](QMessageBox& box) {
+            seen = box.windowTitle() + "|" + box.text();
+            EXPECT_EQ(box.standardButtons(),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Yes));
+            EXPECT_EQ(box.icon(), QMessageBox::Question);
+            c.act(box);
+        });
+        EXPECT_EQ(prompts.yes_no_cancel("Выход из Skerrin", "Вопрос?"), c.expected);
+        EXPECT_EQ(seen.toStdString(), "Выход из Skerrin|Вопрос?");
+    }
+}
+
+TEST(Prompts, ErrorAndInformationBoxes) {
+    QWidget parent;
+    Prompts prompts;
+    fill_with_qt_dialogs(prompts, &parent);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    auto record = [&](QMessageBox& box) {
+        icon = box.icon();
+        text = box.windowTitle() + "|" + box.text();
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->click();
+    };
+    when_box_opens(record);
+    prompts.error_box("Ошибка", "Не удалось открыть файл:\nNo such file");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(text.toStdString(), "Ошибка|Не удалось открыть файл:\nNo such file");
+    when_box_opens(record);
+    prompts.information_box("Статистика текста", "Строк: 1\n");
+    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_EQ(text.toStdString(), "Статистика текста|Строк: 1\n");
+}
+
+}  // namespace
