@@ -1,6 +1,7 @@
 // Drives the real Skerrin offscreen: keystrokes on small and huge documents, opening, saving,
 // statistics, palette changes and jumps through the document.
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
@@ -37,6 +38,9 @@ struct Window {
     QMainWindow root;
     std::unique_ptr<Skerrin> app;
     Window() {
+        // As with a screen reader running: the editing area's accessible interface is asked on
+        // every update, which is where the component's stock one counts from the start.
+        QAccessible::setActive(true);
         Skerrin::Setup setup;
         setup.read_system_theme = [] { return std::string("dark"); };
         setup.prompts.error_box = [](const QString&, const QString& text) {
