@@ -68,7 +68,7 @@ class Skerrin {
     QString cursor_color;
     std::map<QString, QString> syntax_colors;
 
-    // --- Operations, in the design's order ------------------------------------------------
+    // --- Operations -------------------------------------------------------------------------
     void set_window_icon();
     std::string get_system_theme();
     void monitor_theme();
@@ -101,8 +101,9 @@ class Skerrin {
 
     // The status text for the current figures (also what update_status_bar shows).
     QString status_text();
-    // The document text, in at most two pieces and without copying it.
+    // Whether the document text equals `text`, compared in place without a copy.
     bool document_equals(const QByteArray& text) const;
+    // A copy of the document text.
     QByteArray document_text() const;
 
   private:
