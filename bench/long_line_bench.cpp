@@ -56,6 +56,14 @@ struct Window {
         root.show();
         if (!QTest::qWaitForWindowExposed(&root)) std::fprintf(stderr, "window not exposed\n");
         app->text_area->widget()->setFocus();
+        // For comparing the component's caches: SKERRIN_LAYOUT_CACHE=0..3 (none, caret, page,
+        // document), SKERRIN_POSITION_CACHE=<entries>.
+        if (qEnvironmentVariableIsSet("SKERRIN_LAYOUT_CACHE"))
+            area().send(2272 /* SCI_SETLAYOUTCACHE */,
+                        qEnvironmentVariableIntValue("SKERRIN_LAYOUT_CACHE"));
+        if (qEnvironmentVariableIsSet("SKERRIN_POSITION_CACHE"))
+            area().send(2514 /* SCI_SETPOSITIONCACHE */,
+                        qEnvironmentVariableIntValue("SKERRIN_POSITION_CACHE"));
         idle();
     }
     static void idle() {
@@ -86,8 +94,15 @@ std::string size_label(std::size_t bytes) {
 }
 
 void long_line_bench(bench::Report& r) {
-    const std::size_t sizes[] = {10u << 10, 100u << 10, 1u << 20, 20u << 20};
+    std::vector<std::size_t> sizes = {10u << 10, 100u << 10, 1u << 20, 20u << 20};
+    // SKERRIN_LONG_LINE_KB="1024" runs only the given sizes (for profiling one of them).
+    if (const QByteArray only = qgetenv("SKERRIN_LONG_LINE_KB"); !only.isEmpty()) {
+        sizes.clear();
+        for (const QByteArray& kb : only.split(',')) sizes.push_back(kb.toULongLong() << 10);
+    }
+    const QByteArray wraps = qgetenv("SKERRIN_LONG_LINE_WRAP");  // "off", "on" or both
     for (const bool wrap : {false, true}) {
+        if (!wraps.isEmpty() && wraps != (wrap ? "on" : "off")) continue;
         for (const std::size_t bytes : sizes) {
             Window w;
             w.area().set_wrap(wrap);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 class QAbstractScrollArea;
@@ -41,6 +42,9 @@ class TextArea {
     std::string_view view(Pos begin, Pos end) const;
     // Calls `chunk` with the document in at most two pieces, without moving the gap.
     void for_each_piece(const std::function<void(std::string_view)>& chunk) const;
+    // The same for [begin, end) only.
+    void for_each_piece(Pos begin, Pos end,
+                        const std::function<void(std::string_view)>& chunk) const;
     std::string text() const;  // a copy; for tests and small documents
     Pos position_before(Pos pos) const;
     Pos position_after(Pos pos) const;
@@ -66,6 +70,13 @@ class TextArea {
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
     void set_wrap(bool word);
+    // The stretch [begin, end) of document line `line` that the view shows (begin == end when
+    // none of it is on screen). Asks the component for the line's layout, which a paint of the
+    // view needs anyway.
+    struct Range {
+        Pos begin = 0, end = 0;
+    };
+    Range shown_part(Pos line) const;
 
     // Styling.
     Pos end_styled() const;
@@ -79,6 +90,22 @@ class TextArea {
     std::string style_back(int style) const;
     std::string caret_colour() const;
     void set_font(const std::string& family, int points);
+
+    // Colour marks. The document holds no styles (a style byte per text byte would double the
+    // memory of a large file): keywords and comments are coloured by text-colour marks, which
+    // move with the text like styles do. `kind` is 1 keyword, 2 string, 3 comment; where two
+    // overlap, the higher one shows.
+    void set_mark_colour(int kind, std::string_view fore);
+    std::string mark_colour(int kind) const;
+    // Removes every colour mark from [begin, end).
+    void clear_marks(Pos begin, Pos end);
+    // Marks each [begin, end) of `spans` with `kind`.
+    void add_marks(int kind, const std::vector<Range>& spans);
+    // The kind whose colour shows at `pos`, or 0 for the plain text colour.
+    int mark_at(Pos pos) const;
+    // Tells the component that [begin, end) is coloured: it asks again only for what follows
+    // `end`, or for what an edit changes.
+    void set_styled(Pos begin, Pos end);
 
     // Notifications. Positions and lengths are bytes.
     std::function<void(Pos, Pos)> on_before_insert;
