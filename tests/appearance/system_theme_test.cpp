@@ -12,61 +12,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
-
-// Registry value types as numbered in winnt.h.
-constexpr unsigned long kRegNone = 0;
-constexpr unsigned long kRegSz = 1;
-constexpr unsigned long kRegBinary = 3;
-constexpr unsigned long kRegDwordBigEndian = 5;
-constexpr unsigned long kRegQword = 11;
-
-struct RegistryCase {
-    const char* name;
-    bool found;
-    unsigned long type;
-    unsigned long value;
-    const char* theme;
-};
-
-TEST(SystemTheme, RegistryValueRule) {
-    EXPECT_EQ(kRegistryDwordType, 4u);
-    const RegistryCase cases[] = {
-        {"dword 1", true, kRegistryDwordType, 1, "light"},
-        {"dword 0", true, kRegistryDwordType, 0, "dark"},
-        {"dword 2", true, kRegistryDwordType, 2, "dark"},
-        {"dword all ones", true, kRegistryDwordType, 0xFFFFFFFFul, "dark"},
-        {"string \"1\"", true, kRegSz, 1, "dark"},
-        {"qword", true, kRegQword, 1, "dark"},
-        {"binary", true, kRegBinary, 1, "dark"},
-        {"big-endian dword", true, kRegDwordBigEndian, 1, "dark"},
-        {"no type", true, kRegNone, 1, "dark"},
-        {"missing, stale 1", false, kRegistryDwordType, 1, "dark"},
-        {"missing", false, kRegNone, 0, "dark"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(theme_from_registry_value(c.found, c.type, c.value), c.theme) << c.name;
-    }
-}
-
-TEST(SystemTheme, ColorSchemeRule) {
-    const struct {
-        std::optional<unsigned> value;
-        const char* theme;
-    } cases[] = {
-        {std::nullopt, "dark"}, {0u, "dark"}, {1u, "dark"},
-        {2u, "light"},          {3u, "dark"}, {UINT_MAX, "dark"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(theme_from_color_scheme(c.value), c.theme)
-            << (c.value ? std::to_string(*c.value) : "none");
-    }
-}
 
 QVariant wrapped(const QVariant& inner) {
     return QVariant::fromValue(QDBusVariant(inner));

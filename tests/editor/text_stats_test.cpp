@@ -1,5 +1,7 @@
 #include "editor/text_stats.h"
 
+#include "editor/utf8.h"
+
 #include "support/random_text.h"
 
 #include <gtest/gtest.h>
@@ -114,9 +116,9 @@ TEST(FastCounts, EqualTheDefinitionOnRandomText) {
         ASSERT_EQ(text_stats::count_characters(text), expected.characters) << text;
         ASSERT_EQ(text_stats::count_word_starts(text, true), expected.words) << text;
         // Preceded by a non-space, a leading non-space is no start.
-        std::size_t first_length = 0;
-        const bool leading_word = !text.empty() && !text_stats::is_whitespace(text_stats::decode_at(
-                                                       text, 0, first_length));
+        const std::size_t first = utf8::next_start(text, 0);
+        const bool leading_word =
+            first < text.size() && !text_stats::is_whitespace(utf8::decode(text, first).code_point);
         ASSERT_EQ(text_stats::count_word_starts(text, false),
                   expected.words - (leading_word ? 1 : 0))
             << text;
