@@ -90,25 +90,15 @@ TEST(WordStarts, JudgeTheFirstCharacterByWhatPrecedes) {
 namespace {
 
 // The block-at-a-time counters against the one-character-at-a-time definition, on random text
-// long enough to cross many eight-byte blocks, starting at every alignment.
+// long enough to cross many eight-byte blocks, starting at every alignment, with bad bytes among
+// the good ones.
 TEST(FastCounts, EqualTheDefinitionOnRandomText) {
-    const std::vector<std::string> pieces = {"a",
-                                             "bcdefgh",
-                                             " ",
-                                             "  ",
-                                             "\n",
-                                             "\t",
-                                             "\x0B",
-                                             "\x1C",
-                                             "\x1F",
-                                             "ж",
-                                             "слово",
-                                             "\xC2\xA0",
-                                             "\xE3\x80\x80",
-                                             "\xE2\x80\x8A",
-                                             "😀",
-                                             "#",
-                                             std::string("\0", 1)};
+    const std::vector<std::string> pieces = {
+        "a", "bcdefgh", " ", "  ", "\n", "\t", "\x0B", "\x1C", "\x1F", "ж", "слово", "\xC2\xA0",
+        "\xE3\x80\x80", "\xE2\x80\x8A", "😀", "#", std::string("\0", 1),
+        // Bytes that are not well-formed, read by the
+        // same rule on both sides.
+        "\x80", "\xA0", "\xC2", "\xE3\x80", "\xE2\x80\x8A\x80", "\xC0\xA0", "\xED\xA0\x80", "\xFF"};
     std::mt19937 rng(5);
     for (int round = 0; round < 3000; ++round) {
         const std::string text = random_text(rng, pieces, random_int(rng, 0, 60));
