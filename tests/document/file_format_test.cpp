@@ -1,5 +1,7 @@
 #include "document/file_format.h"
 
+#include "editor/utf8.h"
+
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
@@ -239,8 +241,7 @@ TEST(FileFormat, Utf8FaultInsideTwoByteText) {
     const std::string base = "ж жж жжжж ёлка.\nщ, ъы ь\tэю я";
     std::vector<std::size_t> boundaries;
     for (std::size_t i = 0; i <= base.size(); ++i)
-        if (i == base.size() || (static_cast<unsigned char>(base[i]) & 0xC0) != 0x80)
-            boundaries.push_back(i);
+        if (i == base.size() || !utf8::is_continuation(base[i])) boundaries.push_back(i);
     // The description as a function of the offset and of the byte after the insert.
     using Describe = std::string (*)(std::string at, std::string next);
     struct Insert {
