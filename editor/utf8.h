@@ -12,11 +12,12 @@
 // which is neither whitespace nor a letter. Continuation bytes at the very start of a text are
 // the tail of a character that began before it and belong to no character of the text.
 //
-// So the characters of any bytes are exactly its bytes that are not continuation bytes: counts
+// So the characters of any text are exactly its bytes that are not continuation bytes: counts
 // add up over any split of a text, a stretch that begins at a character is read as the whole
 // text reads it there, and the block-at-a-time counters below agree with a decoder that walks
-// one character at a time. Loading rejects every file that breaks the rule's "well-formed"
-// (document/file_format.h); the rule only keeps every reader in step on whatever bytes reach it.
+// one character at a time. Loading refuses every file that is not well-formed throughout
+// (document/file_format.h), so the rule only keeps the readers in step on bytes that should
+// never reach them.
 #pragma once
 
 #include <cstddef>
