@@ -109,12 +109,14 @@ TEST_P(BadFileTable, FailsWholeAndLeavesTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, BadFileTable,
-    ::testing::Values(BadFileCase{"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "offset 0"},
-                      BadFileCase{"stray_continuation", "ab\x80", "offset 2"},
-                      BadFileCase{"truncated", "ab\xD0", "offset 2"},
-                      BadFileCase{"overlong", "\xC0\xAF", "offset 0"},
-                      BadFileCase{"surrogate", "x\xED\xA0\x80", "offset 1"},
-                      BadFileCase{"above_max", "\xF4\x90\x80\x80", "offset 0"}),
+    ::testing::Values(BadFileCase{"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2",
+                                  "неполная последовательность UTF-8 в позиции 0: за ведущим "
+                                  "байтом 0xCF следует 0xF0"},
+                      BadFileCase{"stray_continuation", "ab\x80", "в позиции 2"},
+                      BadFileCase{"truncated", "ab\xD0", "в позиции 2 обрывается в конце файла"},
+                      BadFileCase{"overlong", "\xC0\xAF", "в позиции 0"},
+                      BadFileCase{"surrogate", "x\xED\xA0\x80", "в позиции 1"},
+                      BadFileCase{"above_max", "\xF4\x90\x80\x80", "в позиции 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Open, AFolderOrAMissingPathShowsTheLoadError) {
