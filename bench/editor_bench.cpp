@@ -10,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -33,6 +34,19 @@ std::string make_document(std::size_t bytes) {
     for (std::size_t i = 0; out.size() < bytes; ++i) out += lines[i % 6];
     out.resize(bytes);
     return out;
+}
+
+// A figure of /proc/self/status in KB, such as "VmHWM:" (the peak resident memory).
+long rss_kb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+long peak_rss_kb() {
+    return rss_kb("VmHWM:");
 }
 
 struct Window {
@@ -208,9 +222,20 @@ void big_document_bench(bench::Report& r) {
 
     w.area().insert_text(w.area().length() / 2, "x");
     w.app->current_file = dir.filePath("saved.py");
+    // From here the peak is the save's: writing 5 to clear_refs resets VmHWM to the current RSS.
+    std::ofstream clear_refs("/proc/self/clear_refs");
+    clear_refs << "5";
+    clear_refs.close();
+    const bool peak_reset = !clear_refs.fail();
+    const long resident = rss_kb("VmRSS:");
     start = bench::Clock::now();
     w.app->save_file();
-    r.push_back({"save 100 MB", bench::format_ms(bench::ms_since(start))});
+    const double save_ms = bench::ms_since(start);
+    char save_peak[96] = "";
+    if (peak_reset)
+        std::snprintf(save_peak, sizeof save_peak, ", peak RSS %+.0f MB over before the save",
+                      (rss_kb("VmHWM:") - resident) / 1024.0);
+    r.push_back({"save 100 MB", bench::format_ms(save_ms) + save_peak});
     start = bench::Clock::now();
     volatile bool same = w.app->document_equals(w.app->last_saved_content);
     (void)same;
@@ -219,14 +244,6 @@ void big_document_bench(bench::Report& r) {
 
 bench::Registrar keys("editor: keystrokes", keystroke_bench);
 bench::Registrar big("editor: 100 MB document", big_document_bench);
-
-long peak_rss_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 }  // namespace
 
