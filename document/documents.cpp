@@ -30,8 +30,11 @@ Pos edit_room(std::size_t length) {
 // the old text back.
 void show_loaded_text(TextArea& area, std::string_view text) {
     area.clear_all();
-    // The room must exceed what is inserted: the component regrows a gap no larger than the
-    // insertion (which made an earlier attempt peak at 6.8 times the file).
+    // The room must exceed what is inserted, as the component regrows a gap no larger than the
+    // insertion: room of just the text's size peaked at 6.8 times the file, room made after the
+    // insertion (copying the buffers once more) at 5.2, and this at 4.3. A failed allocation in
+    // here is not caught: the component's buffer counts its new room before allocating it, so it
+    // is not safe to go on using after one.
     if (!text.empty()) area.reserve(static_cast<Pos>(text.size()) + edit_room(text.size()));
     area.add_text(text);
     area.set_first_visible_line(0);
