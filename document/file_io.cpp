@@ -29,8 +29,11 @@ QString out_of_memory_saving() {
 }
 
 QString device_error(const QFileDevice& device) {
+    // With no error recorded, Qt's text is a placeholder of its own ("Unknown error").
     const QString system = device.errorString();
-    return system.isEmpty() ? QStringLiteral("неизвестная ошибка") : system;
+    if (device.error() == QFileDevice::NoError || system.isEmpty())
+        return QStringLiteral("неизвестная ошибка");
+    return system;
 }
 
 std::optional<QString> refusal(const QFileInfo& info, qint64 max_bytes) {

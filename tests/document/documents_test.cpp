@@ -482,6 +482,14 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         EXPECT_EQ(f.prompts.errors[0],
                   "Ошибка|Не удалось сохранить файл:\nне хватает памяти, чтобы сохранить файл");
     }
+    if (GetParam() == Failure::missing_folder || GetParam() == Failure::folder_as_target) {
+        // The system's reason, passed on as it is.
+        EXPECT_FALSE(f.prompts.errors[0].endsWith("неизвестная ошибка"))
+            << f.prompts.errors[0].toStdString();
+    }
+    if (GetParam() == Failure::write_fails) {  // a failure for which the system gives no reason
+        EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nнеизвестная ошибка");
+    }
     EXPECT_EQ(read_bytes(original), "old content\n");
     EXPECT_EQ(f.app().current_file, original);
     EXPECT_EQ(f.app().last_saved_content, QByteArray("old content\n"));
