@@ -402,12 +402,16 @@ TEST(Save, AWritableFileInAFolderTheUserMayNotWriteToIsWrittenInPlace) {
         }
     }
     const bool folder_refuses = !QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
-    if (folder_refuses) f.app().save_file();
+    const bool file_reachable = QFile(path).open(QIODevice::ReadWrite);
+    if (folder_refuses && file_reachable) f.app().save_file();
     if (as_root) {
         ::setfsuid(0);
         ::setfsgid(0);
     }
     if (!folder_refuses) GTEST_SKIP() << "this file system lets the user write to the folder";
+    if (!file_reachable)
+        GTEST_SKIP() << "the unprivileged user cannot reach the file in "
+                     << dir.path().toStdString() << " (a temporary folder under a private one?)";
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), on_disk("old\nnew"));
     EXPECT_EQ(f.app().last_saved_content, QByteArray("old\nnew"));
