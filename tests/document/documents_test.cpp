@@ -191,23 +191,23 @@ class PipeReleaser {
     std::thread worker;
 };
 
-enum class Special { named_pipe, device, socket };
+enum class NonFile { named_pipe, device, socket };
 
-class NotARegularFile : public ::testing::TestWithParam<Special> {};
+class NotARegularFile : public ::testing::TestWithParam<NonFile> {};
 
 TEST_P(NotARegularFile, IsRefusedAtOnceAtStartUpAndOnOpen) {
     QTemporaryDir dir;
     QString path;
     int socket_fd = -1;
     switch (GetParam()) {
-        case Special::named_pipe:
+        case NonFile::named_pipe:
             path = dir.filePath("pipe");
             ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
             break;
-        case Special::device:
+        case NonFile::device:
             path = "/dev/null";  // before the fix it loaded as an empty document
             break;
-        case Special::socket: {
+        case NonFile::socket: {
             path = dir.filePath("socket");
             socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             ASSERT_GE(socket_fd, 0);
@@ -242,14 +242,14 @@ TEST_P(NotARegularFile, IsRefusedAtOnceAtStartUpAndOnOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
-                         ::testing::Values(Special::named_pipe, Special::device, Special::socket),
+                         ::testing::Values(NonFile::named_pipe, NonFile::device, NonFile::socket),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case Special::named_pipe:
+                                 case NonFile::named_pipe:
                                      return std::string("named_pipe");
-                                 case Special::device:
+                                 case NonFile::device:
                                      return std::string("device");
-                                 case Special::socket:
+                                 case NonFile::socket:
                                      return std::string("socket");
                              }
                              return std::string();
