@@ -156,7 +156,7 @@ TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
     EXPECT_EQ(f.prompts.open_dialogs, 1);
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_EQ(f.area().text(), "loaded");
-    while (f.area().text() != "typed" && f.area().send(2174 /* SCI_CANUNDO */)) f.area().undo();
+    while (f.area().text() != "typed" && f.area().can_undo()) f.area().undo();
     EXPECT_EQ(f.area().text(), "typed");
     EXPECT_EQ(f.app().current_file, path);
     // Cancelled, the open dialog changes nothing.
