@@ -100,6 +100,7 @@ void Skerrin::wire_events() {
     text_area->on_style_needed = [this](Pos pos) { styler->style_needed(pos); };
     text_area->on_update_ui = [this] {
         styler->view_changed();
+        line_numbers->fit_line_count();
         line_numbers->update();
         queue_status_refresh();
     };
@@ -119,6 +120,7 @@ void Skerrin::sync_scroll() {
 
 void Skerrin::update_line_numbers() {
     // The gutter paints the rows on screen from the editing area's view at paint time.
+    line_numbers->fit_line_count();
     line_numbers->update();
 }
 

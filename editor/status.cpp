@@ -5,6 +5,7 @@
 
 #include "app/skerrin.h"
 #include "editor/change_tracker.h"
+#include "editor/gutter.h"
 #include "editor/scintilla.h"
 #include "editor/text_stats.h"
 
@@ -29,6 +30,8 @@ void Skerrin::queue_status_refresh() {
     if (status_refresh_queued) return;
     status_refresh_queued = true;
     QTimer::singleShot(0, static_cast<QObject*>(root), [this] {
+        // The change is complete by now: the gutter takes the width its line count needs.
+        line_numbers->fit_line_count();
         if (status_refresh_queued) update_status_bar();
     });
 }
