@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,34 +24,38 @@ namespace {
 constexpr unsigned long kRegNone = 0;
 constexpr unsigned long kRegSz = 1;
 constexpr unsigned long kRegBinary = 3;
-constexpr unsigned long kRegDwordBigEndian = 5;
-constexpr unsigned long kRegQword = 11;
 
 struct RegistryCase {
     const char* name;
     bool found;
     unsigned long type;
-    unsigned long value;
+    std::vector<unsigned char> data;  // the value's bytes as the registry returns them
     const char* theme;
 };
 
 TEST(SystemTheme, RegistryValueRule) {
-    EXPECT_EQ(kRegistryDwordType, 4u);
     const RegistryCase cases[] = {
-        {"dword 1", true, kRegistryDwordType, 1, "light"},
-        {"dword 0", true, kRegistryDwordType, 0, "dark"},
-        {"dword 2", true, kRegistryDwordType, 2, "dark"},
-        {"dword all ones", true, kRegistryDwordType, 0xFFFFFFFFul, "dark"},
-        {"string \"1\"", true, kRegSz, 1, "dark"},
-        {"qword", true, kRegQword, 1, "dark"},
-        {"binary", true, kRegBinary, 1, "dark"},
-        {"big-endian dword", true, kRegDwordBigEndian, 1, "dark"},
-        {"no type", true, kRegNone, 1, "dark"},
-        {"missing, stale 1", false, kRegistryDwordType, 1, "dark"},
-        {"missing", false, kRegNone, 0, "dark"},
+        {"dword 1", true, kRegistryDwordType, {1, 0, 0, 0}, "light"},
+        {"dword 0", true, kRegistryDwordType, {0, 0, 0, 0}, "dark"},
+        {"dword 2", true, kRegistryDwordType, {2, 0, 0, 0}, "dark"},
+        {"dword 256+1", true, kRegistryDwordType, {1, 1, 0, 0}, "dark"},
+        {"dword all ones", true, kRegistryDwordType, {0xFF, 0xFF, 0xFF, 0xFF}, "dark"},
+        {"dword of two bytes", true, kRegistryDwordType, {1, 0}, "dark"},
+        {"qword 1", true, kRegistryQwordType, {1, 0, 0, 0, 0, 0, 0, 0}, "light"},
+        {"qword 0", true, kRegistryQwordType, {0, 0, 0, 0, 0, 0, 0, 0}, "dark"},
+        {"qword 2", true, kRegistryQwordType, {2, 0, 0, 0, 0, 0, 0, 0}, "dark"},
+        {"qword 2^32+1", true, kRegistryQwordType, {1, 0, 0, 0, 1, 0, 0, 0}, "dark"},
+        {"qword of four bytes", true, kRegistryQwordType, {1, 0, 0, 0}, "dark"},
+        {"big-endian dword 1", true, kRegistryDwordBigEndianType, {0, 0, 0, 1}, "light"},
+        {"big-endian dword 2^24", true, kRegistryDwordBigEndianType, {1, 0, 0, 0}, "dark"},
+        {"string \"1\"", true, kRegSz, {'1', 0, 0, 0}, "dark"},
+        {"binary 01000000", true, kRegBinary, {1, 0, 0, 0}, "dark"},
+        {"no type", true, kRegNone, {1, 0, 0, 0}, "dark"},
+        {"missing, stale 1", false, kRegistryDwordType, {1, 0, 0, 0}, "dark"},
+        {"missing", false, kRegNone, {}, "dark"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(theme_from_registry_value(c.found, c.type, c.value), c.theme) << c.name;
+        EXPECT_EQ(theme_from_registry_value(c.found, c.type, c.data), c.theme) << c.name;
     }
 }
 
