@@ -17,13 +17,11 @@ std::string theme_from_color_scheme(std::optional<unsigned> value);
 // Registry value types as numbered in winnt.h, so the Windows rule can be checked without
 // windows.h.
 inline constexpr unsigned long kRegistryDwordType = 4;
-inline constexpr unsigned long kRegistryDwordBigEndianType = 5;
 inline constexpr unsigned long kRegistryQwordType = 11;
 
 // AppsUseLightTheme under HKCU\...\Themes\Personalize, given as the value's type and raw bytes:
-// a number equal to 1 gives "light" (a REG_DWORD or REG_QWORD in little-endian order, a
-// REG_DWORD_BIG_ENDIAN in big-endian order, each of exactly its width). A missing value, any
-// other number, or data of another type (a REG_SZ "1" or REG_BINARY 01000000 included) gives
-// "dark".
+// a number equal to 1 gives "light" (a REG_DWORD or a REG_QWORD, little-endian, of exactly its
+// width). A missing value, any other number, or data of another type (a REG_SZ "1" or a
+// REG_BINARY 01000000 included) gives "dark".
 std::string theme_from_registry_value(bool found, unsigned long type,
                                       std::span<const unsigned char> data);

@@ -11,14 +11,10 @@ std::string theme_from_registry_value(bool found, unsigned long type,
     // Only the numeric types are read as numbers; a string "1" left by a hand-edited .reg file
     // keeps the dark default rather than being parsed.
     if (!found) return "dark";
-    const bool little_endian = (type == kRegistryDwordType && data.size() == 4) ||
-                               (type == kRegistryQwordType && data.size() == 8);
-    const bool big_endian = type == kRegistryDwordBigEndianType && data.size() == 4;
-    if (!little_endian && !big_endian) return "dark";
+    const bool number = (type == kRegistryDwordType && data.size() == 4) ||
+                        (type == kRegistryQwordType && data.size() == 8);
+    if (!number) return "dark";
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const std::size_t byte = little_endian ? i : data.size() - 1 - i;
-        value |= std::uint64_t(data[i]) << (8 * byte);
-    }
+    for (std::size_t i = 0; i < data.size(); ++i) value |= std::uint64_t(data[i]) << (8 * i);
     return value == 1 ? "light" : "dark";
 }

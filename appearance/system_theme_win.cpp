@@ -9,7 +9,6 @@
 #include <windows.h>
 
 static_assert(REG_DWORD == kRegistryDwordType);
-static_assert(REG_DWORD_BIG_ENDIAN == kRegistryDwordBigEndianType);
 static_assert(REG_QWORD == kRegistryQwordType);
 
 std::string read_system_theme() {

@@ -17,6 +17,7 @@
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
 #include "harness.h"
+#include "support/internals.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ void big_document_bench(bench::Report& r) {
     w.app->save_file();
     r.push_back({"save 100 MB", bench::format_ms(bench::ms_since(start))});
     start = bench::Clock::now();
-    volatile bool same = w.app->document_equals(w.app->last_saved_content);
+    volatile bool same = SkerrinInternals::document_equals(*w.app, w.app->last_saved_content);
     (void)same;
     r.push_back({"exit guard comparison on 100 MB", bench::format_ms(bench::ms_since(start))});
 }

@@ -24,6 +24,7 @@ namespace {
 constexpr unsigned long kRegNone = 0;
 constexpr unsigned long kRegSz = 1;
 constexpr unsigned long kRegBinary = 3;
+constexpr unsigned long kRegDwordBigEndian = 5;
 
 struct RegistryCase {
     const char* name;
@@ -46,8 +47,7 @@ TEST(SystemTheme, RegistryValueRule) {
         {"qword 2", true, kRegistryQwordType, {2, 0, 0, 0, 0, 0, 0, 0}, "dark"},
         {"qword 2^32+1", true, kRegistryQwordType, {1, 0, 0, 0, 1, 0, 0, 0}, "dark"},
         {"qword of four bytes", true, kRegistryQwordType, {1, 0, 0, 0}, "dark"},
-        {"big-endian dword 1", true, kRegistryDwordBigEndianType, {0, 0, 0, 1}, "light"},
-        {"big-endian dword 2^24", true, kRegistryDwordBigEndianType, {1, 0, 0, 0}, "dark"},
+        {"big-endian dword", true, kRegDwordBigEndian, {0, 0, 0, 1}, "dark"},
         {"string \"1\"", true, kRegSz, {'1', 0, 0, 0}, "dark"},
         {"binary 01000000", true, kRegBinary, {1, 0, 0, 0}, "dark"},
         {"no type", true, kRegNone, {1, 0, 0, 0}, "dark"},

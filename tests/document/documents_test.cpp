@@ -15,6 +15,7 @@
 #include "document/file_format.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
     write_bytes(original, "old content\n");
     bool fail_writes = false;
     EditorFixture f;
-    f.app().write_bytes = [&](QIODevice& device, const char* data, qint64 size) {
+    SkerrinInternals::write_bytes(f.app()) = [&](QIODevice& device, const char* data, qint64 size) {
         return !fail_writes && device.write(data, size) == size;
     };
     f.app().open_file_by_path(original);

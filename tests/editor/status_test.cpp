@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTest>
 #include <random>
 
@@ -10,6 +11,7 @@
 #include "editor/scintilla.h"
 #include "editor/text_stats.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
@@ -23,6 +25,29 @@ TEST(StatusBar, StartsWithTheEmptyDocumentFigures) {
     EXPECT_EQ(label->contentsMargins(), QMargins(10, 2, 10, 2));
     EXPECT_EQ(f.app().status_bar->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(f.app().status_bar->lineWidth(), 1);
+}
+
+TEST(StatusBar, SetsNoMinimumWidthOnTheWindow) {
+    EditorFixture f;
+    QMainWindow& window = f.window();
+    const QLabel* label = f.app().status_label;
+    const int minimum = window.minimumSizeHint().width();
+    // Long figures: the label asks for more room, the window's minimum stays.
+    f.area().add_text(std::string(200000, 'x') + " y");
+    f.settle();
+    EXPECT_EQ(window.minimumSizeHint().width(), minimum);
+    EXPECT_LT(minimum, label->sizeHint().width());
+    // Narrower than the text: the window takes that width and the label's end is cut off.
+    const int narrow = label->sizeHint().width() / 2;
+    ASSERT_GT(narrow, minimum);
+    window.resize(narrow, 300);
+    f.settle();
+    EXPECT_EQ(window.width(), narrow);
+    EXPECT_LE(label->width(), narrow);
+    // With room again, the label is as wide as its text.
+    window.resize(label->sizeHint().width() + 100, 300);
+    f.settle();
+    EXPECT_EQ(label->width(), label->sizeHint().width());
 }
 
 struct TypedCase {
@@ -106,7 +131,7 @@ TEST(Statistics, EmptyDocument) {
 TEST(ChangeTracker, EqualsAWholeDocumentCountAfterRandomEdits) {
     EditorFixture f(QStringList(), "dark", false);
     TextArea& area = f.area();
-    ChangeTracker& tracker = *f.app().change_tracker;
+    ChangeTracker& tracker = SkerrinInternals::change_tracker(f.app());
     const std::vector<std::string> pieces = {"a",
                                              "bc",
                                              " ",
