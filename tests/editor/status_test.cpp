@@ -103,27 +103,42 @@ TEST(StatusBar, FollowsChangesMadeWithoutAKey) {
     EXPECT_EQ(f.status(), "Стр: 1 | Кол: 7 | Слов: 3 | Символов: 13");
 }
 
-TEST(Statistics, ShowsTheSixLines) {
+struct StatisticsCase {
+    const char* name;
+    QString typed;
+    int lines, words, characters, without_spaces;
+};
+
+class StatisticsTable : public ::testing::TestWithParam<StatisticsCase> {};
+
+TEST_P(StatisticsTable, ShowsTheSixLines) {
+    const StatisticsCase& c = GetParam();
     EditorFixture f;
-    f.type("ab cd\n\tx\u00A0y ");
+    f.type(c.typed);
+    const QString before = f.status();
     f.app().show_statistics();
     ASSERT_EQ(f.prompts.informations.size(), 1);
-    EXPECT_EQ(f.prompts.informations[0],
-              "Статистика текста|Аналитика документа:\n"
-              "---------------------------------\n"
-              "Строк: 2\n"
-              "Свод: 4\n"
-              "Символов (с пробелами): 11\n"
-              "Символов (без пробелов): 8\n");
+    EXPECT_EQ(f.prompts.informations[0], QString("Статистика текста|Аналитика документа:\n"
+                                                 "---------------------------------\n"
+                                                 "Строк: %1\n"
+                                                 "Свод: %2\n"
+                                                 "Символов (с пробелами): %3\n"
+                                                 "Символов (без пробелов): %4\n")
+                                             .arg(c.lines)
+                                             .arg(c.words)
+                                             .arg(c.characters)
+                                             .arg(c.without_spaces));
+    // Nothing is refreshed or changed by it.
+    EXPECT_EQ(f.app().status_label->text(), before);
 }
 
-TEST(Statistics, EmptyDocument) {
-    EditorFixture f;
-    f.app().show_statistics();
-    ASSERT_EQ(f.prompts.informations.size(), 1);
-    EXPECT_TRUE(f.prompts.informations[0].endsWith(
-        "Строк: 1\nСвод: 0\nСимволов (с пробелами): 0\nСимволов (без пробелов): 0\n"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StatisticsTable,
+    ::testing::Values(StatisticsCase{"empty", "", 1, 0, 0, 0},
+                      StatisticsCase{"tab_and_no_break_space", "ab cd\n\tx\u00A0y ", 2, 4, 11, 8},
+                      StatisticsCase{"spaces_and_breaks_only", "  \n \n", 3, 0, 5, 0},
+                      StatisticsCase{"cyrillic", "привет", 1, 1, 6, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The running totals against a whole-document count after every step of a long random edit
 // sequence: insertions and deletions anywhere, multi-byte characters, tabs, every whitespace
