@@ -2,6 +2,7 @@
 // nothing queued or connected may call back into it afterwards.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -40,6 +41,22 @@ TEST(Lifetime, NothingCallsBackOnceTheObjectIsGone) {
     // Its close request no longer reaches the exit guard: it simply closes.
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(Lifetime, TheEditingWidgetMayOutliveItsAdapter) {
+    QWidget parent;
+    auto area = std::make_unique<TextArea>(&parent);
+    int notified = 0;
+    area->on_before_insert = [&](Pos, Pos) { ++notified; };
+    QWidget* widget = area->widget();
+    QWidget* view = area->viewport();
+    QTest::keyClicks(widget, "a");
+    ASSERT_EQ(notified, 1);
+    area.reset();
+    // The widget still edits and notifies; nothing may reach the adapter that is gone.
+    QTest::keyClicks(widget, "b");
+    QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(notified, 1);
 }
 
 }  // namespace
