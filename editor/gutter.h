@@ -28,7 +28,6 @@ class Gutter : public QWidget {
     // Widens or narrows the gutter when the line count gains or loses a digit; otherwise costs
     // one look at the line count.
     void fit_line_count();
-    int digits() const { return shown_digits; }
 
     static constexpr int margin = 4;
     static constexpr int min_digits = 4;

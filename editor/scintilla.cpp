@@ -68,7 +68,10 @@ TextArea::TextArea(QWidget* parent)
     send(QsciScintillaBase::SCI_SETMODEVENTMASK,
          QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE);
     turn_off_foreign_gestures();
+    connect_notifications();
+}
 
+void TextArea::connect_notifications() {
     QObject::connect(
         sci, &QsciScintillaBase::SCN_MODIFIED, context.get(),
         [this](int position, int type, const char*, int length, int, int, int, int, int, int) {

@@ -112,6 +112,7 @@ class TextArea {
 
   private:
     void turn_off_foreign_gestures();
+    void connect_notifications();
 
     using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
     QsciScintillaBase* sci;
