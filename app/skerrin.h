@@ -14,6 +14,7 @@
 #include "app/prompts.h"
 
 class QIODevice;
+class QObject;
 class QMainWindow;
 class QWidget;
 class QFrame;
@@ -90,10 +91,18 @@ class Skerrin {
     void save_file_as();
     void confirm_exit();
 
+  private:
+    // Tests and benchmarks reach the plumbing through this one struct (tests/support/internals.h).
+    friend struct SkerrinInternals;
+
     // --- Plumbing ---------------------------------------------------------------------------
     Prompts prompts;
     std::function<std::string()> system_theme_reader;
     std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    // The context of every connection, timer and filter that calls back into this object: they
+    // all end with it, at the start of the destructor, whatever outlives this object (the
+    // window does).
+    std::unique_ptr<QObject> context;
     std::unique_ptr<ChangeTracker> change_tracker;
     std::unique_ptr<LazyStyler> styler;
     QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
@@ -106,7 +115,9 @@ class Skerrin {
     // A copy of the document text.
     QByteArray document_text() const;
 
-  private:
+    // The seams of create_widgets.
+    void create_pane();
+    void create_status_bar();
     void wire_events();
     void close_window();
     bool write_file(const QString& path, QString& error);  // the document text, streamed
