@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPalette>
 #include <QScrollBar>
+#include <algorithm>
+#include <cmath>
 
 TextArea::TextArea(QWidget* parent) : sci(new QsciScintillaBase(parent)) {
     direct = reinterpret_cast<DirectFunction>(
@@ -137,12 +139,44 @@ void TextArea::undo() {
 void TextArea::redo() {
     send(QsciScintillaBase::SCI_REDO);
 }
+bool TextArea::can_undo() const {
+    return send(QsciScintillaBase::SCI_CANUNDO) != 0;
+}
+bool TextArea::can_redo() const {
+    return send(QsciScintillaBase::SCI_CANREDO) != 0;
+}
+void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
+    send(QsciScintillaBase::SCI_SETTARGETRANGE, begin, end);
+    send(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(),
+         reinterpret_cast<std::intptr_t>(bytes.data()));
+}
+void TextArea::begin_undo_group() {
+    send(QsciScintillaBase::SCI_BEGINUNDOACTION);
+}
+void TextArea::end_undo_group() {
+    send(QsciScintillaBase::SCI_ENDUNDOACTION);
+}
 
 Pos TextArea::caret() const {
     return send(QsciScintillaBase::SCI_GETCURRENTPOS);
 }
 void TextArea::set_caret(Pos pos) {
     send(QsciScintillaBase::SCI_GOTOPOS, pos);
+}
+Pos TextArea::selection_start() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONSTART);
+}
+Pos TextArea::selection_end() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONEND);
+}
+void TextArea::select(Pos anchor, Pos caret) {
+    send(QsciScintillaBase::SCI_SETSELECTION, caret, anchor);
+}
+void TextArea::set_empty_selection(Pos pos) {
+    send(QsciScintillaBase::SCI_SETEMPTYSELECTION, pos);
+}
+void TextArea::scroll_to_caret() {
+    send(QsciScintillaBase::SCI_SCROLLCARET);
 }
 Pos TextArea::characters_between(Pos begin, Pos end) const {
     return send(QsciScintillaBase::SCI_COUNTCHARACTERS, begin, end);
@@ -164,6 +198,18 @@ Pos TextArea::visible_from_doc_line(Pos line) const {
 }
 int TextArea::text_height() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
+}
+int TextArea::x_of(Pos pos) const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
+}
+int TextArea::y_of(Pos pos) const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos));
+}
+int TextArea::x_offset() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETXOFFSET));
+}
+int TextArea::tab_width() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETTABWIDTH));
 }
 void TextArea::set_wrap(bool word) {
     send(QsciScintillaBase::SCI_SETWRAPMODE,
@@ -214,6 +260,18 @@ void TextArea::set_style_colours(int style, std::string_view fore, std::string_v
 void TextArea::set_caret_colour(std::string_view colour) {
     send(QsciScintillaBase::SCI_SETCARETFORE, bgr(colour));
 }
+std::string TextArea::style_font(int style) const {
+    std::string name(static_cast<std::size_t>(send(QsciScintillaBase::SCI_STYLEGETFONT, style)),
+                     '\0');
+    std::string buffer(name.size() + 1, '\0');
+    send(QsciScintillaBase::SCI_STYLEGETFONT, style,
+         reinterpret_cast<std::intptr_t>(buffer.data()));
+    buffer.resize(name.size());
+    return buffer;
+}
+int TextArea::style_size(int style) const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_STYLEGETSIZE, style));
+}
 void TextArea::set_font(const std::string& family, int points) {
     for (int style : {static_cast<int>(QsciScintillaBase::STYLE_DEFAULT), 0, 1, 2, 3}) {
         send(QsciScintillaBase::SCI_STYLESETFONT, style,
@@ -222,4 +280,17 @@ void TextArea::set_font(const std::string& family, int points) {
         send(QsciScintillaBase::SCI_STYLESETBOLD, style, 0);
         send(QsciScintillaBase::SCI_STYLESETITALIC, style, 0);
     }
+    // The component puts a tab stop every so many widths of a space of the default style, and
+    // a space is about half a digit in the proportional families: the count comes from the two
+    // widths as the component measures them (over long runs, since each measurement comes back
+    // cut to whole pixels).
+    const std::string zeros(64, '0'), spaces(64, ' ');
+    const auto width = [this](const std::string& run) {
+        return static_cast<double>(send(QsciScintillaBase::SCI_TEXTWIDTH,
+                                        QsciScintillaBase::STYLE_DEFAULT,
+                                        reinterpret_cast<std::intptr_t>(run.c_str())));
+    };
+    const double digit = width(zeros), space = width(spaces);
+    const long count = space > 0 ? std::max(1L, std::lround(8 * digit / space)) : 8;
+    send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(count));
 }

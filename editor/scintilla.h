@@ -54,10 +54,24 @@ class TextArea {
     void delete_range(Pos pos, Pos length);
     void undo();
     void redo();
+    bool can_undo() const;
+    bool can_redo() const;
+    // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
+    void replace_range(Pos begin, Pos end, std::string_view bytes);
+    // The edits between these two undo and redo as one step.
+    void begin_undo_group();
+    void end_undo_group();
 
     // Caret and view.
     Pos caret() const;
     void set_caret(Pos pos);
+    // The selection: one stretch with the caret at one end; start == end when nothing is selected.
+    Pos selection_start() const;
+    Pos selection_end() const;
+    // These two leave the view where it is (the component's own setters scroll to the caret).
+    void select(Pos anchor, Pos caret);
+    void set_empty_selection(Pos pos);
+    void scroll_to_caret();
     Pos characters_between(Pos begin, Pos end) const;
     Pos first_visible_line() const;  // a display row
     void set_first_visible_line(Pos row);
@@ -65,6 +79,11 @@ class TextArea {
     Pos doc_line_from_visible(Pos row) const;
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
+    // Where the character at `pos` is drawn, in the viewport's coordinates.
+    int x_of(Pos pos) const;
+    int y_of(Pos pos) const;  // the top of its row
+    int x_offset() const;     // horizontal scroll, in pixels
+    int tab_width() const;    // in widths of a space of the default style
     void set_wrap(bool word);
 
     // Styling.
@@ -78,6 +97,9 @@ class TextArea {
     std::string style_fore(int style) const;
     std::string style_back(int style) const;
     std::string caret_colour() const;
+    std::string style_font(int style) const;
+    int style_size(int style) const;
+    // Also sets the tab stops to 8 widths of the digit 0 of that font.
     void set_font(const std::string& family, int points);
 
     // Notifications. Positions and lengths are bytes.
