@@ -20,12 +20,14 @@ std::string_view bytes_of(const QByteArray& a) {
 // huge document is ever held beside the undo history.
 constexpr std::size_t conversion_piece = 1 << 20;
 
-// Converts [begin, end) of the document as one undo step. Only the bytes that change are
-// replaced: the undo history keeps no copy of text that stays, and a caret outside the changed
-// stretches keeps its place in the text.
-void convert_range(TextArea& area, Pos begin, Pos end, case_mapping::Case to) {
+// Converts [begin, end) of the document as one undo step and gives where `caret` stands in the
+// converted text: before the same character as before. Only the bytes that change are replaced,
+// so the undo history keeps no copy of text that stays.
+Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::Case to) {
     area.begin_undo_group();
     std::string piece;
+    Pos growth = 0;  // of the text converted so far
+    Pos new_caret = caret < begin ? caret : -1;
     for (Pos pos = begin; pos < end;) {
         // The window is copied: the pointer into the component's buffer dies with the first
         // replacement. A piece ends only where the mappings look across no boundary.
@@ -39,6 +41,15 @@ void convert_range(TextArea& area, Pos begin, Pos end, case_mapping::Case to) {
         }
         piece.assign(window.substr(0, cut));
         const std::string converted = case_mapping::convert(piece, to);
+        // The caret inside this piece: the final sigma, the one rule that looks around, never
+        // changes a length, so the converted text before the caret is as long as its share.
+        const Pos piece_begin = pos - growth;  // where this piece started before any change
+        if (new_caret < 0 && caret < piece_begin + Pos(piece.size()))
+            new_caret =
+                pos +
+                Pos(case_mapping::convert(
+                        std::string_view(piece).substr(0, std::size_t(caret - piece_begin)), to)
+                        .size());
         if (converted != piece) {
             // Only the stretch between the first and the last changed character is replaced.
             std::size_t prefix = 0;
@@ -56,14 +67,15 @@ void convert_range(TextArea& area, Pos begin, Pos end, case_mapping::Case to) {
             area.replace_range(
                 pos + Pos(prefix), pos + Pos(piece.size() - suffix),
                 std::string_view(converted).substr(prefix, converted.size() - suffix - prefix));
-            const Pos growth = Pos(converted.size()) - Pos(piece.size());
-            end += growth;
+            end += Pos(converted.size()) - Pos(piece.size());
+            growth += Pos(converted.size()) - Pos(piece.size());
             pos += Pos(converted.size());
         } else {
             pos += Pos(piece.size());
         }
     }
     area.end_undo_group();
+    return new_caret < 0 ? caret + growth : new_caret;
 }
 
 }  // namespace
@@ -162,8 +174,8 @@ void convert_case(TextArea& area, case_mapping::Case to) {
     }
     // Replacing lines above the view would move it; it stays where it was.
     const Pos top = area.first_visible_line();
-    convert_range(area, begin, end, to);
-    area.set_empty_selection(area.caret());
+    const Pos caret = convert_range(area, begin, end, area.caret(), to);
+    area.set_empty_selection(caret);
     if (area.first_visible_line() != top) area.set_first_visible_line(top);
 }
 
