@@ -280,17 +280,23 @@ void TextArea::set_font(const std::string& family, int points) {
         send(QsciScintillaBase::SCI_STYLESETBOLD, style, 0);
         send(QsciScintillaBase::SCI_STYLESETITALIC, style, 0);
     }
-    // The component puts a tab stop every so many widths of a space of the default style, and
-    // a space is about half a digit in the proportional families: the count comes from the two
-    // widths as the component measures them (over long runs, since each measurement comes back
-    // cut to whole pixels).
-    const std::string zeros(64, '0'), spaces(64, ' ');
-    const auto width = [this](const std::string& run) {
+    set_tab_stops();
+}
+
+void TextArea::set_tab_stops() {
+    // The component puts a tab stop every so many whole widths of a space of the default style,
+    // and a space is about half a digit in the proportional families: the count is the one
+    // nearest to eight digits, from the two widths as the component measures them. No count
+    // is exact there (0.25 px short per stop at worst here); a default style of another size
+    // cannot mend it, since Qt draws fractional point sizes at whole pixel sizes.
+    const auto width = [this](char ch) {
+        // Widths come back cut to whole pixels: runs of 64 keep 1/64 of a pixel.
+        const std::string run(64, ch);
         return static_cast<double>(send(QsciScintillaBase::SCI_TEXTWIDTH,
                                         QsciScintillaBase::STYLE_DEFAULT,
                                         reinterpret_cast<std::intptr_t>(run.c_str())));
     };
-    const double digit = width(zeros), space = width(spaces);
-    const long count = space > 0 ? std::max(1L, std::lround(8 * digit / space)) : 8;
+    const double eight_digits = 8 * width('0'), space = width(' ');
+    const long count = space > 0 ? std::max(1L, std::lround(eight_digits / space)) : 8;
     send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(count));
 }

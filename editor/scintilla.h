@@ -109,6 +109,7 @@ class TextArea {
     std::function<void()> on_update_ui;
 
   private:
+    void set_tab_stops();
     using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;
