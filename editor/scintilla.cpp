@@ -214,6 +214,9 @@ int TextArea::tab_width() const {
 void TextArea::set_wrap(bool word) {
     send(QsciScintillaBase::SCI_SETWRAPMODE,
          word ? QsciScintillaBase::SC_WRAP_WORD : QsciScintillaBase::SC_WRAP_NONE);
+    // Switching the wrap mode resets the vertical bar to "as needed", which hides it while the
+    // text fits; the pane keeps its bar at all times.
+    sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 Pos TextArea::end_styled() const {

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QScrollBar>
 #include <functional>
 
 #include "appearance/highlight_scan.h"
@@ -76,7 +77,19 @@ TEST_P(FontCommands, SetTheFontOnBothAndTouchNothingElse) {
     f.settle();
     EXPECT_EQ(state(f), before);
     // Any later refresh (the status follows every change of the view) shows the same figures.
-    if (f.app().status_label->text() != "probe") EXPECT_EQ(f.app().status_label->text(), status);
+    if (f.app().status_label->text() != "probe") {
+        EXPECT_EQ(f.app().status_label->text(), status);
+    }
+}
+
+TEST(Font, TheScrollBarStaysWhateverTheWrap) {
+    EditorFixture f;
+    f.type("short");
+    for (const bool on : {true, false, true}) {
+        f.app().toggle_wrap(on);
+        f.settle();
+        EXPECT_TRUE(f.app().scrollbar_y->isVisible()) << on;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
