@@ -89,6 +89,7 @@ TEST(Font, TheScrollBarStaysWhateverTheWrap) {
         f.app().toggle_wrap(on);
         f.settle();
         EXPECT_TRUE(f.app().scrollbar_y->isVisible()) << on;
+        EXPECT_EQ(f.area().widget()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << on;
     }
 }
 
