@@ -41,6 +41,8 @@ Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::C
         }
         piece.assign(window.substr(0, cut));
         const std::string converted = case_mapping::convert(piece, to);
+        // Text that would grow past what the component can address stays as it is from here on.
+        if (area.length() + Pos(converted.size()) - Pos(piece.size()) > TextArea::max_length) break;
         // The caret inside this piece: the final sigma, the one rule that looks around, never
         // changes a length, so the converted text before the caret is as long as its share.
         const Pos piece_begin = pos - growth;  // where this piece started before any change
@@ -133,6 +135,8 @@ bool Skerrin::paste_text() {
     text.truncate(static_cast<qsizetype>(
         file_format::normalise_line_breaks(text.data(), static_cast<std::size_t>(text.size()))));
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
+    // A paste the component could not address is refused whole, before anything changes.
+    if (text_area->length() - (end - begin) + Pos(text.size()) > TextArea::max_length) return true;
     if (begin < end) {
         text_area->delete_range(begin, end - begin);
         text_area->set_empty_selection(begin);
