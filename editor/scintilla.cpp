@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -198,12 +200,44 @@ void TextArea::redo() {
 bool TextArea::can_undo() const {
     return send(QsciScintillaBase::SCI_CANUNDO) != 0;
 }
+bool TextArea::can_redo() const {
+    return send(QsciScintillaBase::SCI_CANREDO) != 0;
+}
+void TextArea::empty_undo_history() {
+    send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+}
+void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
+    send(QsciScintillaBase::SCI_SETTARGETRANGE, begin, end);
+    send(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(),
+         reinterpret_cast<std::intptr_t>(bytes.data()));
+}
+void TextArea::begin_undo_group() {
+    send(QsciScintillaBase::SCI_BEGINUNDOACTION);
+}
+void TextArea::end_undo_group() {
+    send(QsciScintillaBase::SCI_ENDUNDOACTION);
+}
 
 Pos TextArea::caret() const {
     return send(QsciScintillaBase::SCI_GETCURRENTPOS);
 }
 void TextArea::set_caret(Pos pos) {
     send(QsciScintillaBase::SCI_GOTOPOS, pos);
+}
+Pos TextArea::selection_start() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONSTART);
+}
+Pos TextArea::selection_end() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONEND);
+}
+void TextArea::select(Pos anchor, Pos caret) {
+    send(QsciScintillaBase::SCI_SETSELECTION, caret, anchor);
+}
+void TextArea::set_empty_selection(Pos pos) {
+    send(QsciScintillaBase::SCI_SETEMPTYSELECTION, pos);
+}
+void TextArea::scroll_to_caret() {
+    send(QsciScintillaBase::SCI_SCROLLCARET);
 }
 Pos TextArea::characters_between(Pos begin, Pos end) const {
     return send(QsciScintillaBase::SCI_COUNTCHARACTERS, begin, end);
@@ -226,18 +260,21 @@ Pos TextArea::visible_from_doc_line(Pos line) const {
 int TextArea::text_height() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
 }
-void TextArea::set_wrap(bool word) {
-    send(QsciScintillaBase::SCI_SETWRAPMODE,
-         word ? QsciScintillaBase::SC_WRAP_WORD : QsciScintillaBase::SC_WRAP_NONE);
-}
-bool TextArea::wraps() const {
-    return send(QsciScintillaBase::SCI_GETWRAPMODE) != QsciScintillaBase::SC_WRAP_NONE;
+int TextArea::x_offset() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETXOFFSET));
 }
 int TextArea::tab_width() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETTABWIDTH));
 }
-void TextArea::scroll_caret() {
-    send(QsciScintillaBase::SCI_SCROLLCARET);
+void TextArea::set_wrap(bool word) {
+    send(QsciScintillaBase::SCI_SETWRAPMODE,
+         word ? QsciScintillaBase::SC_WRAP_WORD : QsciScintillaBase::SC_WRAP_NONE);
+    // Switching the wrap mode resets the vertical bar to "as needed", which hides it while the
+    // text fits; the pane keeps its bar at all times.
+    sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+bool TextArea::wraps() const {
+    return send(QsciScintillaBase::SCI_GETWRAPMODE) != QsciScintillaBase::SC_WRAP_NONE;
 }
 int TextArea::x_from_position(Pos pos) const {
     return static_cast<int>(send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
@@ -251,12 +288,6 @@ int TextArea::text_width(std::string_view text) const {
                                  reinterpret_cast<std::intptr_t>(z.c_str())));
 }
 
-Pos TextArea::selection_start() const {
-    return send(QsciScintillaBase::SCI_GETSELECTIONSTART);
-}
-Pos TextArea::selection_end() const {
-    return send(QsciScintillaBase::SCI_GETSELECTIONEND);
-}
 int TextArea::selection_count() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETSELECTIONS));
 }
@@ -314,6 +345,18 @@ void TextArea::set_style_colours(int style, std::string_view fore, std::string_v
 void TextArea::set_caret_colour(std::string_view colour) {
     send(QsciScintillaBase::SCI_SETCARETFORE, bgr(colour));
 }
+std::string TextArea::style_font(int style) const {
+    std::string name(static_cast<std::size_t>(send(QsciScintillaBase::SCI_STYLEGETFONT, style)),
+                     '\0');
+    std::string buffer(name.size() + 1, '\0');
+    send(QsciScintillaBase::SCI_STYLEGETFONT, style,
+         reinterpret_cast<std::intptr_t>(buffer.data()));
+    buffer.resize(name.size());
+    return buffer;
+}
+int TextArea::style_size(int style) const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_STYLEGETSIZE, style));
+}
 void TextArea::set_font(const std::string& family, int points) {
     for (int style : {static_cast<int>(QsciScintillaBase::STYLE_DEFAULT), 0, 1, 2, 3}) {
         send(QsciScintillaBase::SCI_STYLESETFONT, style,
@@ -322,4 +365,23 @@ void TextArea::set_font(const std::string& family, int points) {
         send(QsciScintillaBase::SCI_STYLESETBOLD, style, 0);
         send(QsciScintillaBase::SCI_STYLESETITALIC, style, 0);
     }
+    set_tab_stops();
+}
+
+void TextArea::set_tab_stops() {
+    // The component puts a tab stop every so many whole widths of a space of the default style,
+    // and a space is about half a digit in the proportional families: the count is the one
+    // nearest to eight digits, from the two widths as the component measures them. No count
+    // is exact there (0.25 px short per stop at worst here); a default style of another size
+    // cannot mend it, since Qt draws fractional point sizes at whole pixel sizes.
+    const auto width = [this](char ch) {
+        // Widths come back cut to whole pixels: runs of 64 keep 1/64 of a pixel.
+        const std::string run(64, ch);
+        return static_cast<double>(send(QsciScintillaBase::SCI_TEXTWIDTH,
+                                        QsciScintillaBase::STYLE_DEFAULT,
+                                        reinterpret_cast<std::intptr_t>(run.c_str())));
+    };
+    const double eight_digits = 8 * width('0'), space = width(' ');
+    const long count = space > 0 ? std::max(1L, std::lround(eight_digits / space)) : 8;
+    send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(count));
 }
