@@ -79,6 +79,7 @@ class Skerrin {
     void on_text_click();
     void update_status_bar();
     void update_line_numbers();
+    void show_find_replace_dialog();
     void show_statistics();
     void setup_highlighting();
     void apply_highlighting();

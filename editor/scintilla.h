@@ -54,6 +54,14 @@ class TextArea {
     void delete_range(Pos pos, Pos length);
     void undo();
     void redo();
+    // The selection replaced by `bytes` in one edit, which leaves the caret after them and
+    // nothing selected.
+    void replace_selection(std::string_view bytes);
+    // Edits between these two are one step of the undo history.
+    void begin_undo_action();
+    void end_undo_action();
+    // Makes room for a document of `bytes` bytes, so a large insertion leaves a gap to type in.
+    void allocate(Pos bytes);
 
     // Caret and view.
     Pos caret() const;
@@ -66,6 +74,14 @@ class TextArea {
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
     void set_wrap(bool word);
+    // The selection: one stretch of the document, empty when start equals end.
+    Pos selection_start() const;
+    Pos selection_end() const;
+    bool selection_empty() const;
+    // Selects from `anchor` to `caret` (either may come first) and scrolls the caret into view.
+    void set_selection(Pos anchor, Pos caret);
+    // Scrolls [secondary, primary] into view, `primary` first where both do not fit.
+    void scroll_range(Pos secondary, Pos primary);
 
     // Styling.
     Pos end_styled() const;
@@ -79,6 +95,19 @@ class TextArea {
     std::string style_back(int style) const;
     std::string caret_colour() const;
     void set_font(const std::string& family, int points);
+
+    // The find mark: a background and a text colour over one stretch, drawn above the selection
+    // and every style. It moves with the text and goes with its characters.
+    void set_find_mark_colours(std::string_view back, std::string_view fore);
+    void set_find_mark(Pos begin, Pos end);
+    void clear_find_mark();
+    struct Range {
+        Pos begin = 0;
+        Pos end = 0;  // begin == end: none
+    };
+    Range find_mark() const;  // the first marked stretch
+    std::string find_mark_back() const;
+    std::string find_mark_fore() const;
 
     // Notifications. Positions and lengths are bytes.
     std::function<void(Pos, Pos)> on_before_insert;
