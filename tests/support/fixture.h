@@ -23,12 +23,13 @@ struct ScriptedPrompts {
     std::deque<QString> open_paths;
     std::deque<QString> save_paths;
     std::deque<Prompts::Answer> answers;
-    QStringList errors;                  // "title|text" of every error box shown
-    QStringList informations;            // "title|text" of every information box shown
-    QList<QWidget*> information_owners;  // the owner of each, the main window for its own
-    QStringList questions;               // "title|text" of every question asked
+    QStringList errors;        // "title|text" of every error box shown
+    QStringList informations;  // "title|text" of every information box shown
+    QStringList questions;     // "title|text" of every question asked
     int open_dialogs = 0;
     int save_dialogs = 0;
+    // The owner of each information box, in order: the main window for its own boxes.
+    QList<QWidget*> information_owners;
 };
 
 class EditorFixture {
