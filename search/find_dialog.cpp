@@ -11,6 +11,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <new>
 
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
@@ -215,8 +216,26 @@ void FindDialog::replace_all() {
     TextArea& area = *app.text_area;
     std::int64_t count = 0;
     {
-        matching::Replaced replaced = matching::replace_all(
-            document_pieces(area), matching::Needle(bytes_of(search)), bytes_of(replacement));
+        // The new text is built whole before the document is touched: a failure here leaves the
+        // document as it was.
+        matching::Replaced replaced;
+        try {
+            replaced =
+                matching::replace_all(document_pieces(area), matching::Needle(bytes_of(search)),
+                                      bytes_of(replacement), TextArea::max_length);
+        } catch (const std::bad_alloc&) {
+            app.prompts.owned_information_box(
+                dialog, QStringLiteral("Замена"),
+                QStringLiteral("Замена не выполнена: недостаточно памяти"));
+            return;
+        }
+        if (replaced.too_long) {
+            app.prompts.owned_information_box(
+                dialog, QStringLiteral("Замена"),
+                QStringLiteral("Замена не выполнена: текст стал бы длиннее %1 байт")
+                    .arg(TextArea::max_length));
+            return;
+        }
         count = replaced.count;
         const auto size = static_cast<Pos>(replaced.text.size());
         // One deletion and one insertion, undone together: a single undo gives the old text back

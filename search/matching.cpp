@@ -289,15 +289,24 @@ std::optional<Match> find_with_wrap(const Text& text, const Needle& needle, std:
     return find(text, needle, 0, from);
 }
 
-Replaced replace_all(const Text& text, const Needle& needle, std::string_view replacement) {
+Replaced replace_all(const Text& text, const Needle& needle, std::string_view replacement,
+                     std::size_t max_size) {
     Replaced out;
-    out.text.reserve(text.size());
+    out.text.reserve(std::min(text.size(), max_size));
     std::size_t pos = 0;
     while (const auto m = find(text, needle, pos)) {
+        if (out.text.size() + (m->begin - pos) + replacement.size() > max_size) {
+            out.too_long = true;
+            return out;
+        }
         text.slice(pos, m->begin).append_to(out.text);
         out.text.append(replacement);
         pos = m->end;
         ++out.count;
+    }
+    if (out.text.size() + (text.size() - pos) > max_size) {
+        out.too_long = true;
+        return out;
     }
     text.slice(pos, text.size()).append_to(out.text);
     return out;

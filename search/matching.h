@@ -66,11 +66,14 @@ std::optional<Match> find_with_wrap(const Text& text, const Needle& needle, std:
 struct Replaced {
     std::string text;
     std::int64_t count = 0;
+    bool too_long = false;  // the new text would pass the size limit; `text` is then partial
 };
 
 // The text with every match replaced, left to right and never overlapping; the replacement is
-// not searched again. An empty needle replaces nothing.
-Replaced replace_all(const Text& text, const Needle& needle, std::string_view replacement);
+// not searched again. An empty needle replaces nothing. Stops as soon as the new text would be
+// longer than `max_size` bytes.
+Replaced replace_all(const Text& text, const Needle& needle, std::string_view replacement,
+                     std::size_t max_size = npos);
 
 // Whether `selected` and `search` are equal once each is put in lower case as a whole by the
 // default full mapping (root locale: "İ" lowers to two characters, a final capital sigma to

@@ -246,6 +246,26 @@ TEST(FindDialog, SearchStartsAfterTheSelectionWhateverTheCursor) {
     EXPECT_EQ(selection(area), "[ab] ab ab ab");
 }
 
+TEST(FindDialog, FindsAndReplacesAcrossTheBufferGap) {
+    EditorFixture f;
+    TextArea& area = f.area();
+    area.add_text("hello world, hello world");
+    // An edit moves the component's gap to it: here into the middle of the first "world".
+    area.insert_text(8, "X");
+    area.delete_range(8, 1);
+    ASSERT_EQ(area.send(2644 /* SCI_GETGAPPOSITION */), 8);
+    Dialog dlg(f);
+    dlg.search("WORLD", "earth");
+    dlg.press("Найти");
+    EXPECT_EQ(selection(area), "hello [world], hello world");
+    area.set_selection(0, 0);
+    area.insert_text(9, "Y");
+    area.delete_range(9, 1);
+    ASSERT_EQ(area.send(2644), 9);
+    dlg.press("Заменить всё");
+    EXPECT_EQ(area.text(), "hello earth, hello earth");
+}
+
 TEST(FindDialog, NoMatchShowsTheBoxAndLeavesEverythingElse) {
     EditorFixture f;
     TextArea& area = f.area();

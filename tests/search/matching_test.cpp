@@ -155,6 +155,29 @@ TEST_P(ReplaceTable, ReplacesLeftToRightWithoutOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplaceTable, ::testing::ValuesIn(replace_rows));
 
+TEST(Matching, ReplaceAllStopsWhereTheNewTextWouldPassTheLimit) {
+    struct Row {
+        const char* text;
+        const char* search;
+        const char* replacement;
+        std::size_t limit;
+        bool too_long;
+    };
+    const Row rows[] = {
+        {"aaaa", "a", "bb", 8, false}, {"aaaa", "a", "bb", 7, true},
+        {"abc", "x", "y", 3, false},   {"abc", "x", "y", 2, true},
+        {"abc", "ABC", "", 0, false},  {"a long text", "long", "", 7, false},
+    };
+    for (const Row& row : rows) {
+        const auto result =
+            matching::replace_all({row.text, {}}, Needle(row.search), row.replacement, row.limit);
+        EXPECT_EQ(result.too_long, row.too_long) << row.text << " / " << row.limit;
+        if (!row.too_long) {
+            EXPECT_LE(result.text.size(), row.limit);
+        }
+    }
+}
+
 struct EqualRow {
     const char* selected;
     const char* search;
