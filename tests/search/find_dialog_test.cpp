@@ -171,6 +171,20 @@ TEST(FindDialog, EnterAndEscapeDoNothing) {
     EXPECT_TRUE(dlg.d->find_entry->text().isEmpty());
 }
 
+TEST(FindDialog, TheFocusStaysInTheDialogAfterAFind) {
+    EditorFixture f;
+    f.area().add_text("one two");
+    Dialog dlg(f);
+    dlg.d->dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.d->dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dlg.d->find_entry);
+    QTest::keyClicks(dlg.d->find_entry, "two");
+    dlg.press("Найти");
+    EXPECT_EQ(selection(f.area()), "one [two]");
+    EXPECT_EQ(QApplication::focusWidget(), dlg.d->find_entry);
+    EXPECT_EQ(QApplication::activeWindow(), dlg.d->dialog);
+}
+
 TEST(FindDialog, EachCallOpensAFurtherDialog) {
     EditorFixture f;
     f.app().show_find_replace_dialog();
