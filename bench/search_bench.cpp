@@ -81,10 +81,11 @@ void find_bench(bench::Report& r) {
         const char* search;
     };
     // A word, then one whose first letter is Cyrillic and so begins a candidate at every other
-    // byte of the Cyrillic lines, then none at all (both scans and the box).
+    // byte of the Cyrillic lines, then one that begins none. The last two follow the selected
+    // last word: they search from the end, wrap, and scan the whole document.
     const Case cases[] = {{"only match at the end", "needle"},
                           {"Cyrillic first letter, no match", "строкаX"},
-                          {"no match at all: two scans and the box", "zzqx"}};
+                          {"no match: the whole document and the box", "zzqx"}};
     for (const Case& c : cases) {
         d->find_entry->setText(QString::fromUtf8(c.search));
         std::vector<double> samples;
