@@ -146,8 +146,7 @@ void replace_all_bench(bench::Report& r) {
     std::snprintf(row, sizeof row, "%s until the box, %s painted; %d deletion, %d insertion",
                   bench::format_ms(box_ms).c_str(), bench::format_ms(painted).c_str(), deletions,
                   insertions);
-    r.push_back(
-        {"replace all, 1,000,000 matches in " + std::to_string(size / 1'000'000) + " MB", row});
+    r.push_back({"replace all, 1,000,000 matches in " + std::to_string(size >> 20) + " MiB", row});
     r.push_back({"  box text", box_text.toStdString()});
     (void)returned;
 
