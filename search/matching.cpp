@@ -12,50 +12,58 @@
 #include <cstring>
 #include <utility>
 
+#include "editor/utf8.h"
+
 namespace matching {
 
 namespace {
 
-// What an undecodable byte reads as in the text, and in a search text: never equal to each other
-// or to any character, so bytes that are not UTF-8 match nothing.
-constexpr std::int32_t invalid_in_text = -1;
-constexpr std::int32_t invalid_in_search = -2;
-
-// The character at p[0, avail); `len` gets its length in bytes (1 for an undecodable byte).
-// Strict: no overlongs, surrogates or values past U+10FFFF.
-inline std::int32_t decode(const unsigned char* p, std::size_t avail, std::size_t& len) {
-    len = 1;
-    if (avail == 0) return invalid_in_text;
-    const unsigned b0 = p[0];
-    if (b0 < 0x80) return static_cast<std::int32_t>(b0);
-    if (b0 < 0xC2 || b0 > 0xF4) return invalid_in_text;
-    std::size_t need;
-    std::int32_t cp;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (b0 < 0xE0) {
-        need = 1;
-        cp = b0 & 0x1F;
-    } else if (b0 < 0xF0) {
-        need = 2;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else {
-        need = 3;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+// The character that starts at byte i of a text in two pieces, read by the toolbox's rule: the
+// value from its first byte and the continuation bytes it announces, U+FFFD where those are not
+// well-formed, and any stray continuation bytes after them belonging to it. Only a character at
+// the end of the first piece can run on into the second; every other one is read in its piece.
+inline utf8::Character decode_at(const Text& text, std::size_t i) {
+    const std::size_t split = text.first.size();
+    // Most characters of source text are ASCII with no stray byte after them: read at once.
+    const std::string_view piece = i < split ? text.first : text.second;
+    const std::size_t in_piece = i < split ? i : i - split;
+    const auto first_byte = static_cast<unsigned char>(piece[in_piece]);
+    if (first_byte < 0x80 && in_piece + 1 < piece.size() &&
+        !utf8::is_continuation(static_cast<unsigned char>(piece[in_piece + 1])))
+        return {first_byte, 1};
+    // And two-byte letters (Cyrillic, Greek), whole, with no stray byte after them.
+    if (first_byte >= 0xC2 && first_byte < 0xE0 && in_piece + 2 < piece.size()) {
+        const auto b1 = static_cast<unsigned char>(piece[in_piece + 1]);
+        const auto b2 = static_cast<unsigned char>(piece[in_piece + 2]);
+        if (utf8::is_continuation(b1) && !utf8::is_continuation(b2))
+            return {char32_t((first_byte & 0x1F) << 6 | (b1 & 0x3F)), 2};
     }
-    if (avail <= need) return invalid_in_text;
-    for (std::size_t i = 1; i <= need; ++i) {
-        const unsigned b = p[i];
-        if (b < lo || b > hi) return invalid_in_text;
-        lo = 0x80;
-        hi = 0xBF;
-        cp = (cp << 6) | static_cast<std::int32_t>(b & 0x3F);
+    if (i >= split) return utf8::decode(text.second, i - split);
+    const utf8::Character ch = utf8::decode(text.first, i);
+    if (i + ch.length < split || text.second.empty()) return ch;
+    const auto at = [&](std::size_t k) {
+        return static_cast<unsigned char>(k < split ? text.first[k] : text.second[k - split]);
+    };
+    const std::size_t n = text.size();
+    const unsigned char b0 = at(i);
+    if (b0 < 0x80) {
+        std::size_t end = i + 1;
+        while (end < n && utf8::is_continuation(at(end))) ++end;
+        return {b0, end - i};
     }
-    len = need + 1;
-    return cp;
+    const std::size_t wanted = utf8::announced_length(b0);
+    std::size_t k = 1;
+    char32_t c = b0 & (0x7F >> wanted);
+    while (k < wanted && i + k < n && utf8::is_continuation(at(i + k))) {
+        c = (c << 6) | (at(i + k) & 0x3F);
+        ++k;
+    }
+    const utf8::ByteRange second = utf8::second_byte_range(b0);
+    const bool well_formed = utf8::is_valid_lead(b0) && k == wanted && at(i + 1) >= second.low &&
+                             at(i + 1) <= second.high;
+    std::size_t end = i + k;
+    while (end < n && utf8::is_continuation(at(end))) ++end;
+    return {well_formed ? c : utf8::replacement, end - i};
 }
 
 inline std::int32_t simple_lower(std::int32_t cp) {
@@ -108,34 +116,48 @@ std::vector<std::int32_t> characters_lowering_to(std::int32_t lower) {
     return out;
 }
 
-// Whether the characters from `pos` on, read by `decode_at(pos, len)`, match `lowered`; if so,
-// the byte just after them.
-template <typename DecodeAt>
+// Whether the characters of `text` from `pos` on match `lowered`; if so, the byte just after them.
 inline std::optional<std::size_t> match_from(const std::vector<std::int32_t>& lowered,
-                                             std::size_t pos, DecodeAt decode_at) {
+                                             const Text& text, std::size_t pos) {
+    const std::size_t n = text.size();
     for (const std::int32_t want : lowered) {
-        std::size_t len;
-        const std::int32_t cp = decode_at(pos, len);
-        if (cp < 0 || simple_lower(cp) != want) return std::nullopt;
-        pos += len;
+        if (pos >= n) return std::nullopt;
+        const utf8::Character ch = decode_at(text, pos);
+        if (simple_lower(static_cast<std::int32_t>(ch.code_point)) != want) return std::nullopt;
+        pos += ch.length;
     }
     return pos;
 }
 
-// The full default lower case of UTF-8 `bytes` as UTF-16; nothing for bytes that are not UTF-8.
-std::optional<std::u16string> full_lower(std::string_view bytes) {
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
-    u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-    std::u16string wide(static_cast<std::size_t>(length), u'\0');
-    status = U_ZERO_ERROR;
-    u_strFromUTF8(wide.data(), length, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()),
-                  &status);
-    if (U_FAILURE(status)) return std::nullopt;
+// The characters of `text` as UTF-16, read by the toolbox's rule; nothing once they number more
+// than `max_characters`, so that a long text is not read to its end.
+std::optional<std::u16string> utf16_of(const Text& text, std::size_t max_characters) {
+    std::u16string out;
+    std::size_t i = 0;
+    // Continuation bytes at the very start belong to no character of the text.
+    while (i < text.size() &&
+           utf8::is_continuation(static_cast<unsigned char>(
+               i < text.first.size() ? text.first[i] : text.second[i - text.first.size()])))
+        ++i;
+    for (std::size_t characters = 0; i < text.size(); ++characters) {
+        if (characters == max_characters) return std::nullopt;
+        const utf8::Character ch = decode_at(text, i);
+        if (ch.code_point < 0x10000) {
+            out += static_cast<char16_t>(ch.code_point);
+        } else {
+            out += static_cast<char16_t>(0xD7C0 + (ch.code_point >> 10));
+            out += static_cast<char16_t>(0xDC00 | (ch.code_point & 0x3FF));
+        }
+        i += ch.length;
+    }
+    return out;
+}
+
+// The full default lower case (root locale) of a UTF-16 text.
+std::optional<std::u16string> full_lower(const std::u16string& wide) {
     std::u16string lower(wide.size() + 8, u'\0');
     for (;;) {
-        status = U_ZERO_ERROR;
+        UErrorCode status = U_ZERO_ERROR;
         const int32_t got =
             u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(),
                          static_cast<int32_t>(wide.size()), "", &status);
@@ -214,47 +236,29 @@ void Text::append_to(std::string& out) const {
 }
 
 Needle::Needle(std::string_view search) {
-    const auto* p = reinterpret_cast<const unsigned char*>(search.data());
-    std::size_t at = 0;
-    while (at < search.size()) {
-        std::size_t len;
-        const std::int32_t cp = decode(p + at, search.size() - at, len);
-        lowered.push_back(cp < 0 ? invalid_in_search : simple_lower(cp));
-        at += len;
+    for (std::size_t at = utf8::next_start(search, 0); at < search.size();) {
+        const utf8::Character ch = utf8::decode(search, at);
+        lowered.push_back(simple_lower(static_cast<std::int32_t>(ch.code_point)));
+        at += ch.length;
     }
-    if (lowered.empty() || lowered[0] < 0) return;
+    if (lowered.empty()) return;
+    auto add_start = [&](unsigned char lead) {
+        if (!starts[lead]) start_bytes.push_back(lead);
+        starts[lead] = true;
+    };
     for (const std::int32_t cp : characters_lowering_to(lowered[0])) {
         std::string bytes;
         append_utf8(cp, bytes);
-        const auto lead = static_cast<unsigned char>(bytes[0]);
-        if (!starts[lead]) start_bytes.push_back(lead);
-        starts[lead] = true;
+        add_start(static_cast<unsigned char>(bytes[0]));
     }
+    // Bytes that are not well-formed read as U+FFFD, and any byte past ASCII that is not a
+    // continuation byte may begin such a character.
+    if (lowered[0] == static_cast<std::int32_t>(utf8::replacement))
+        for (unsigned b = 0xC0; b <= 0xFF; ++b) add_start(static_cast<unsigned char>(b));
 }
 
 std::optional<std::size_t> Needle::match_at(const Text& text, std::size_t pos) const {
-    // Most candidates fail within a piece; only one that runs across the gap takes the slow read.
-    const std::size_t reach = 4 * lowered.size();
-    const std::size_t split = text.first.size();
-    const std::string_view piece = pos < split ? text.first : text.second;
-    const std::size_t offset = pos < split ? 0 : split;
-    const std::size_t piece_end = offset + piece.size();
-    if (pos + reach <= piece_end || piece_end == text.size()) {
-        const auto* base = reinterpret_cast<const unsigned char*>(piece.data());
-        return match_from(lowered, pos, [&](std::size_t at, std::size_t& len) {
-            return decode(base + (at - offset), at < piece_end ? piece_end - at : 0, len);
-        });
-    }
-    return match_from(lowered, pos, [&](std::size_t at, std::size_t& len) {
-        unsigned char bytes[4];
-        std::size_t avail = 0;
-        for (; avail < 4 && at + avail < text.size(); ++avail) {
-            const std::size_t i = at + avail;
-            bytes[avail] =
-                static_cast<unsigned char>(i < split ? text.first[i] : text.second[i - split]);
-        }
-        return decode(bytes, avail, len);
-    });
+    return match_from(lowered, text, pos);
 }
 
 std::optional<Match> find(const Text& text, const Needle& needle, std::size_t from,
@@ -313,14 +317,15 @@ Replaced replace_all(const Text& text, const Needle& needle, std::string_view re
 }
 
 bool equal_lowered(const Text& selected, std::string_view search) {
-    const auto lowered_search = full_lower(search);
+    const auto lowered_search = full_lower(*utf16_of({search, {}}, npos));
     if (!lowered_search) return false;
-    // Lowering never shortens a text in characters and a character takes at most four bytes:
-    // a selection longer than this cannot be equal, and is not read.
-    if (selected.size() > 4 * lowered_search->size()) return false;
-    std::string bytes;
-    selected.append_to(bytes);
-    const auto lowered_selection = full_lower(bytes);
+    // Lowering never shortens a text in characters: a selection of more characters than the
+    // lowered search text cannot equal it, and is read no further.
+    const auto most = static_cast<std::size_t>(
+        u_countChar32(lowered_search->data(), static_cast<int32_t>(lowered_search->size())));
+    const auto selected_wide = utf16_of(selected, most);
+    if (!selected_wide) return false;
+    const auto lowered_selection = full_lower(*selected_wide);
     return lowered_selection && *lowered_selection == *lowered_search;
 }
 

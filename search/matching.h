@@ -3,7 +3,8 @@
 //
 // A stretch matches the search text when it has as many characters and each of its characters,
 // put in lower case by the one-to-one Unicode mapping, equals the search text's character put in
-// lower case the same way. The text is read where it lies (the editing area keeps it in two
+// lower case the same way. Characters are read by the one rule of editor/utf8.h, bytes that are
+// not well-formed as U+FFFD. The text is read where it lies (the editing area keeps it in two
 // pieces on either side of its gap); nothing lowers a copy of the document.
 #pragma once
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <random>
 
+#include "editor/utf8.h"
 #include "support/random_text.h"
 
 namespace {
@@ -72,7 +72,13 @@ const FindRow find_rows[] = {
     {"\xC4\xB0stanbul", "\xC4\xB0S", 0, "[\xC4\xB0s]tanbul"},
     {"i\xCC\x87x", "\xC4\xB0", 0, "[i]\xCC\x87x"},  // one character never matches two
     {"bad \xFF\xFE bytes", "bytes", 0, "bad \xFF\xFE [bytes]"},
-    {"\xFF\xFF", "\xFF", 0, "\xFF\xFF"},  // bytes that are not UTF-8 match nothing
+    {"\xFF\xFF", "\xEF\xBF\xBD", 1, "\xFF[\xFF]"},  // a bad byte reads as U+FFFD
+    {"a\x80\x80"
+     "b",
+     "AB", 0,
+     "[a\x80\x80"
+     "b]"},                                            // stray continuation bytes belong to the "a"
+    {"\xE2\x82x", "\xEF\xBF\xBDX", 0, "[\xE2\x82x]"},  // a lead byte cut short
     {"😀 a 😀", "😀", 4, "😀 a [😀]"},
 };
 
@@ -196,7 +202,8 @@ const EqualRow equal_rows[] = {
     {"\xC4\xB0", "i\xCC\x87", true},  // İ lowers to i and a combining dot
     {"\xC4\xB0", "i", false},
     {"STRASSE", "strasse", true},
-    {"\xFF", "\xFF", false},  // not text
+    {"\xFF", "\xEF\xBF\xBD", true},  // a bad byte reads as U+FFFD
+    {"a\x80", "A", true},
 };
 
 class EqualTable : public ::testing::TestWithParam<EqualRow> {};
@@ -217,18 +224,16 @@ TEST(Matching, ALongSelectionIsComparedWithoutReadingIt) {
     EXPECT_TRUE(matching::equal_lowered({std::string_view(big).substr(0, 4), {}}, "AAAA"));
 }
 
-// A plain whole-text matcher: ICU's own decoder, one character at a time, every start tried.
+// A plain whole-text matcher: the toolbox's decoder over the whole text, one character at a
+// time, every start tried.
 std::optional<Match> reference_find(std::string_view text, std::string_view search,
                                     std::size_t from) {
     auto chars = [](std::string_view s) {
-        std::vector<std::pair<std::size_t, UChar32>> out;  // byte offset, character
-        int32_t i = 0;
-        const auto n = static_cast<int32_t>(s.size());
-        while (i < n) {
-            const int32_t at = i;
-            UChar32 c;
-            U8_NEXT(s.data(), i, n, c);
-            out.emplace_back(std::size_t(at), c);
+        std::vector<std::pair<std::size_t, char32_t>> out;  // byte offset, character
+        for (std::size_t i = utf8::next_start(s, 0); i < s.size();) {
+            const utf8::Character ch = utf8::decode(s, i);
+            out.emplace_back(i, ch.code_point);
+            i += ch.length;
         }
         return out;
     };
@@ -239,8 +244,7 @@ std::optional<Match> reference_find(std::string_view text, std::string_view sear
         if (t[k].first < from) continue;
         bool ok = true;
         for (std::size_t j = 0; ok && j < s.size(); ++j)
-            ok = t[k + j].second >= 0 && s[j].second >= 0 &&
-                 u_tolower(t[k + j].second) == u_tolower(s[j].second);
+            ok = u_tolower(UChar32(t[k + j].second)) == u_tolower(UChar32(s[j].second));
         if (ok) {
             const std::size_t end = k + s.size() < t.size() ? t[k + s.size()].first : text.size();
             return Match{t[k].first, end};
@@ -250,9 +254,33 @@ std::optional<Match> reference_find(std::string_view text, std::string_view sear
 }
 
 TEST(Matching, AgreesWithAPlainMatcherOnRandomTexts) {
-    const std::vector<std::string> pieces = {
-        "a",        "A", "b", "B", " ", "\n", "ab", "AB", "k", "K",    "\xE2\x84\xAA", "i", "I",
-        "\xC4\xB0", "σ", "Σ", "ς", "ж", "Ж",  "ё",  "Ё",  "😀", "\xFF", "\xE2\x82",     "x"};
+    const std::vector<std::string> pieces = {"a",
+                                             "A",
+                                             "b",
+                                             "B",
+                                             " ",
+                                             "\n",
+                                             "ab",
+                                             "AB",
+                                             "k",
+                                             "K",
+                                             "\xE2\x84\xAA",
+                                             "i",
+                                             "I",
+                                             "\xC4\xB0",
+                                             "σ",
+                                             "Σ",
+                                             "ς",
+                                             "ж",
+                                             "Ж",
+                                             "ё",
+                                             "Ё",
+                                             "😀",
+                                             "\xFF",
+                                             "\xE2\x82",
+                                             "\x80",
+                                             "\xEF\xBF\xBD",
+                                             "x"};
     std::mt19937 rng(2024);
     for (int round = 0; round < 3000; ++round) {
         const std::string text = random_text(rng, pieces, random_int(rng, 0, 40));
