@@ -93,6 +93,7 @@ class Skerrin {
     bool redo_action();
     void convert_to_upper();
     void convert_to_lower();
+    void show_find_replace_dialog();
     void show_statistics();
     void setup_highlighting();
     void apply_highlighting();
@@ -107,6 +108,8 @@ class Skerrin {
   private:
     // Tests and benchmarks reach the plumbing through this one struct (tests/support/internals.h).
     friend struct SkerrinInternals;
+    // A find dialog asks its questions through the program's hooks and connects to its context.
+    friend class FindDialog;
 
     // --- Plumbing ---------------------------------------------------------------------------
     Prompts prompts;

@@ -217,6 +217,13 @@ void TextArea::begin_undo_group() {
 void TextArea::end_undo_group() {
     send(QsciScintillaBase::SCI_ENDUNDOACTION);
 }
+void TextArea::replace_selection(std::string_view bytes) {
+    // SCI_REPLACESEL stops at a NUL; the target takes a length.
+    send(QsciScintillaBase::SCI_TARGETFROMSELECTION);
+    send(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(),
+         reinterpret_cast<std::intptr_t>(bytes.data()));
+    send(QsciScintillaBase::SCI_SETEMPTYSELECTION, send(QsciScintillaBase::SCI_GETTARGETEND));
+}
 
 Pos TextArea::caret() const {
     return send(QsciScintillaBase::SCI_GETCURRENTPOS);
@@ -299,6 +306,16 @@ bool TextArea::overtype() const {
 }
 int TextArea::notification_mask() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETMODEVENTMASK));
+}
+
+bool TextArea::selection_empty() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0;
+}
+void TextArea::set_selection(Pos anchor, Pos caret) {
+    send(QsciScintillaBase::SCI_SETSEL, anchor, caret);
+}
+void TextArea::scroll_range(Pos secondary, Pos primary) {
+    send(QsciScintillaBase::SCI_SCROLLRANGE, secondary, primary);
 }
 
 Pos TextArea::end_styled() const {
@@ -384,4 +401,54 @@ void TextArea::set_tab_stops() {
     const double eight_digits = 8 * width('0'), space = width(' ');
     const long count = space > 0 ? std::max(1L, std::lround(eight_digits / space)) : 8;
     send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(count));
+}
+
+namespace {
+// The two indicators of the find mark, the last of those free for the program: indicators are
+// drawn in number order, so these come above any the colouring may use.
+constexpr int find_mark_box = 30;   // the background, under the text and over the selection
+constexpr int find_mark_text = 31;  // the text colour, over every style's
+}  // namespace
+
+void TextArea::set_find_mark_colours(std::string_view back, std::string_view fore) {
+    send(QsciScintillaBase::SCI_INDICSETSTYLE, find_mark_box, QsciScintillaBase::INDIC_FULLBOX);
+    send(QsciScintillaBase::SCI_INDICSETFORE, find_mark_box, bgr(back));
+    send(QsciScintillaBase::SCI_INDICSETALPHA, find_mark_box, 255);
+    send(QsciScintillaBase::SCI_INDICSETOUTLINEALPHA, find_mark_box, 255);
+    send(QsciScintillaBase::SCI_INDICSETUNDER, find_mark_box, 1);
+    send(QsciScintillaBase::SCI_INDICSETSTYLE, find_mark_text, QsciScintillaBase::INDIC_TEXTFORE);
+    send(QsciScintillaBase::SCI_INDICSETFORE, find_mark_text, bgr(fore));
+}
+
+void TextArea::set_find_mark(Pos begin, Pos end) {
+    for (int indicator : {find_mark_box, find_mark_text}) {
+        send(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
+        send(QsciScintillaBase::SCI_INDICATORFILLRANGE, begin, end - begin);
+    }
+}
+
+void TextArea::clear_find_mark() {
+    const Pos len = length();
+    for (int indicator : {find_mark_box, find_mark_text}) {
+        send(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
+        send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, len);
+    }
+}
+
+TextArea::Range TextArea::find_mark() const {
+    const Pos len = length();
+    Pos begin = 0;
+    if (len == 0) return {};
+    if (!send(QsciScintillaBase::SCI_INDICATORVALUEAT, find_mark_text, 0))
+        begin = send(QsciScintillaBase::SCI_INDICATOREND, find_mark_text, 0);
+    if (begin >= len || !send(QsciScintillaBase::SCI_INDICATORVALUEAT, find_mark_text, begin))
+        return {};
+    return {begin, send(QsciScintillaBase::SCI_INDICATOREND, find_mark_text, begin)};
+}
+
+std::string TextArea::find_mark_back() const {
+    return hex(send(QsciScintillaBase::SCI_INDICGETFORE, find_mark_box));
+}
+std::string TextArea::find_mark_fore() const {
+    return hex(send(QsciScintillaBase::SCI_INDICGETFORE, find_mark_text));
 }

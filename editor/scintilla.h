@@ -70,6 +70,9 @@ class TextArea {
     // The edits between these two undo and redo as one step.
     void begin_undo_group();
     void end_undo_group();
+    // The selection replaced by `bytes` in one edit, which leaves the caret after them and
+    // nothing selected.
+    void replace_selection(std::string_view bytes);
 
     // Caret and view.
     Pos caret() const;
@@ -107,6 +110,13 @@ class TextArea {
     // The notifications the component sends (its modification-event mask).
     int notification_mask() const;
 
+    // The selection: one stretch of the document, empty when start equals end.
+    bool selection_empty() const;
+    // Selects from `anchor` to `caret` (either may come first) and scrolls the caret into view.
+    void set_selection(Pos anchor, Pos caret);
+    // Scrolls [secondary, primary] into view, `primary` first where both do not fit.
+    void scroll_range(Pos secondary, Pos primary);
+
     // Styling.
     Pos end_styled() const;
     void set_styles(Pos begin, std::string_view styles);
@@ -122,6 +132,19 @@ class TextArea {
     int style_size(int style) const;
     // Also sets the tab stops to 8 widths of the digit 0 of that font.
     void set_font(const std::string& family, int points);
+
+    // The find mark: a background and a text colour over one stretch, drawn above the selection
+    // and every style. It moves with the text and goes with its characters.
+    void set_find_mark_colours(std::string_view back, std::string_view fore);
+    void set_find_mark(Pos begin, Pos end);
+    void clear_find_mark();
+    struct Range {
+        Pos begin = 0;
+        Pos end = 0;  // begin == end: none
+    };
+    Range find_mark() const;  // the first marked stretch
+    std::string find_mark_back() const;
+    std::string find_mark_fore() const;
 
     // Notifications. Positions and lengths are bytes.
     std::function<void(Pos, Pos)> on_before_insert;
