@@ -108,6 +108,9 @@ FindDialog::FindDialog(Skerrin& a) : app(a) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("find_dialog"));
     QObject::connect(dialog, &QObject::destroyed, [this] { delete this; });
+    // The routines act on the program; a dialog must not outlive it, even where the main window
+    // does (as in tests).
+    QObject::connect(app.context.get(), &QObject::destroyed, dialog, [w = dialog] { delete w; });
     dialog->setWindowTitle(QStringLiteral("Поиск и замена"));
     dialog->setFixedSize(380, 150);
     // The colours of this moment; a later palette leaves an open dialog as it is.
