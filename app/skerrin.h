@@ -14,6 +14,7 @@
 #include "app/prompts.h"
 
 class QIODevice;
+class QObject;
 class QMainWindow;
 class QWidget;
 class QFrame;
@@ -79,6 +80,20 @@ class Skerrin {
     void on_text_click();
     void update_status_bar();
     void update_line_numbers();
+    void change_font(const QString& family);
+    void zoom_in();
+    void zoom_out();
+    void toggle_wrap(bool on);
+    // The first six give "consumed" (true), whether or not there was anything to act on.
+    bool select_all();
+    bool copy_text();
+    bool cut_text();
+    bool paste_text();
+    bool undo_action();
+    bool redo_action();
+    void convert_to_upper();
+    void convert_to_lower();
+    void show_find_replace_dialog();
     void show_statistics();
     void setup_highlighting();
     void apply_highlighting();
@@ -90,10 +105,20 @@ class Skerrin {
     void save_file_as();
     void confirm_exit();
 
+  private:
+    // Tests and benchmarks reach the plumbing through this one struct (tests/support/internals.h).
+    friend struct SkerrinInternals;
+    // A find dialog asks its questions through the program's hooks and connects to its context.
+    friend class FindDialog;
+
     // --- Plumbing ---------------------------------------------------------------------------
     Prompts prompts;
     std::function<std::string()> system_theme_reader;
     std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    // The context of every connection, timer and filter that calls back into this object: they
+    // all end with it, at the start of the destructor, whatever outlives this object (the
+    // window does).
+    std::unique_ptr<QObject> context;
     std::unique_ptr<ChangeTracker> change_tracker;
     std::unique_ptr<LazyStyler> styler;
     QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
@@ -106,10 +131,12 @@ class Skerrin {
     // A copy of the document text.
     QByteArray document_text() const;
 
-  private:
+    // The seams of create_widgets.
+    void create_pane();
+    void create_status_bar();
     void wire_events();
     void close_window();
-    bool write_file(const QString& path, const QByteArray& text, QString& error);
+    bool write_file(const QString& path, QString& error);  // the document text, streamed
     void set_title_for(const QString& path);
     QStringList arguments;
     bool status_refresh_queued = false;

@@ -24,13 +24,14 @@ class LazyStyler {
 
     // A request reaching further back than this above the view is not coloured there; that
     // stretch is remembered and coloured when it comes into view.
-    Pos skip_threshold = 256 * 1024;
-    // Of a line longer than this only the part on screen (and a margin) is coloured.
-    Pos long_line = 16 * 1024;
-    Pos long_line_margin = 2 * 1024;
-
-    // What the component counts as coloured that still needs colouring.
-    stretches::Set holes;
+    void set_skip_threshold(Pos bytes) { skip_threshold = bytes; }
+    // Of a line longer than `bytes` only the part on screen and `margin` bytes around it are
+    // coloured.
+    void set_long_line(Pos bytes, Pos margin) {
+        long_line = bytes;
+        long_line_margin = margin;
+    }
+    Pos long_line_length() const { return long_line; }
 
   private:
     // Colours the whole lines [first_line, last_line], or the shown part of long ones.
@@ -47,4 +48,9 @@ class LazyStyler {
 
     TextArea& area;
     std::vector<TextArea::Range> keyword_spans, comment_spans;
+    Pos skip_threshold = 256 * 1024;
+    Pos long_line = 16 * 1024;
+    Pos long_line_margin = 2 * 1024;
+    // What the component counts as coloured that still needs colouring.
+    stretches::Set holes;
 };

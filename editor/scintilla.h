@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QObject;
 class QWidget;
 class QAbstractScrollArea;
 class QsciScintillaBase;
@@ -20,8 +22,11 @@ class TextArea {
 
     // Creates the editing widget as a child of `parent`, configured for this program: UTF-8,
     // LF line ends, no margins, no horizontal scroll bar, container styling, tabs of 8, and only
-    // before-change notifications (see the .cpp for why).
+    // before-change notifications (see the .cpp for why). One selection of one stretch and
+    // insertion only: no menu of its own, no rectangular or multiple selections, no overtype.
     explicit TextArea(QWidget* parent);
+    // Disconnects from the widget, which its parent may keep a little longer.
+    ~TextArea();
     TextArea(const TextArea&) = delete;
     TextArea& operator=(const TextArea&) = delete;
 
@@ -54,14 +59,35 @@ class TextArea {
     static constexpr Pos max_length = 0x7FFFFFFF;
     void clear_all();
     void add_text(std::string_view bytes);  // at the caret, which moves after it
+    // Gives the text and style buffers room for `bytes` in all, so that edits up to that size
+    // copy nothing; never shrinks them and changes no text.
+    void reserve(Pos bytes);
     void insert_text(Pos pos, std::string_view bytes);
     void delete_range(Pos pos, Pos length);
     void undo();
     void redo();
+    bool can_undo() const;
+    bool can_redo() const;
+    void empty_undo_history();
+    // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
+    void replace_range(Pos begin, Pos end, std::string_view bytes);
+    // The edits between these two undo and redo as one step.
+    void begin_undo_group();
+    void end_undo_group();
+    // The selection replaced by `bytes` in one edit, which leaves the caret after them and
+    // nothing selected.
+    void replace_selection(std::string_view bytes);
 
     // Caret and view.
     Pos caret() const;
     void set_caret(Pos pos);
+    // The selection: one stretch with the caret at one end; start == end when nothing is selected.
+    Pos selection_start() const;
+    Pos selection_end() const;
+    // These two leave the view where it is (the component's own setters scroll to the caret).
+    void select(Pos anchor, Pos caret);
+    void set_empty_selection(Pos pos);
+    void scroll_to_caret();
     Pos characters_between(Pos begin, Pos end) const;
     Pos first_visible_line() const;  // a display row
     void set_first_visible_line(Pos row);
@@ -69,13 +95,38 @@ class TextArea {
     Pos doc_line_from_visible(Pos row) const;
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
+    int x_offset() const;   // horizontal scroll, in pixels
+    int tab_width() const;  // in widths of a space of the default style
     void set_wrap(bool word);
+    struct Range {
+        Pos begin = 0;
+        Pos end = 0;  // begin == end: none
+    };
+    bool wraps() const;
+    // Where the component draws the character at `pos`, in the viewport's coordinates (y: the
+    // top of its row).
+    int x_from_position(Pos pos) const;
+    int y_from_position(Pos pos) const;
+    // The width in pixels of `text` drawn in the default style.
+    int text_width(std::string_view text) const;
+
+    // Selection.
+    int selection_count() const;  // stretches (a rectangle counts one per line)
+    bool selection_is_rectangle() const;
+    bool overtype() const;
+
+    // The notifications the component sends (its modification-event mask).
+    int notification_mask() const;
+
+    // The selection: one stretch of the document, empty when start equals end.
+    bool selection_empty() const;
+    // Selects from `anchor` to `caret` (either may come first) and scrolls the caret into view.
+    void set_selection(Pos anchor, Pos caret);
+    // Scrolls [secondary, primary] into view, `primary` first where both do not fit.
+    void scroll_range(Pos secondary, Pos primary);
     // The stretch [begin, end) of document line `line` that the view shows (begin == end when
     // none of it is on screen). Asks the component for the line's layout, which a paint of the
     // view needs anyway.
-    struct Range {
-        Pos begin = 0, end = 0;
-    };
     Range shown_part(Pos line) const;
 
     // Styling.
@@ -89,7 +140,19 @@ class TextArea {
     std::string style_fore(int style) const;
     std::string style_back(int style) const;
     std::string caret_colour() const;
+    std::string style_font(int style) const;
+    int style_size(int style) const;
+    // Also sets the tab stops to 8 widths of the digit 0 of that font.
     void set_font(const std::string& family, int points);
+
+    // The find mark: a background and a text colour over one stretch, drawn above the selection
+    // and every style. It moves with the text and goes with its characters.
+    void set_find_mark_colours(std::string_view back, std::string_view fore);
+    void set_find_mark(Pos begin, Pos end);
+    void clear_find_mark();
+    Range find_mark() const;  // the first marked stretch
+    std::string find_mark_back() const;
+    std::string find_mark_fore() const;
 
     // Colour marks. The document holds no styles (a style byte per text byte would double the
     // memory of a large file): keywords and comments are coloured by text-colour marks, which
@@ -114,8 +177,14 @@ class TextArea {
     std::function<void()> on_update_ui;
 
   private:
+    void turn_off_foreign_gestures();
+    void connect_notifications();
+
+    void set_tab_stops();
     using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;
     void* direct_handle = nullptr;
+    // The context of every connection and filter of this adapter: they end with it.
+    std::unique_ptr<QObject> context;
 };

@@ -11,6 +11,7 @@
 #include "appearance/lazy_styler.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
@@ -38,7 +39,7 @@ void expect_shown_lines_exact(EditorFixture& f, const char* context) {
     const Pos last = std::min(
         area.line_count() - 1,
         area.doc_line_from_visible(area.first_visible_line() + area.lines_on_screen() - 1));
-    const Pos long_line = f.app().styler->long_line;
+    const Pos long_line = SkerrinInternals::styler(f.app()).long_line_length();
     for (Pos line = first; line <= last; ++line) {
         // Of a long line only the part on screen is coloured.
         TextArea::Range part{area.line_start(line), area.line_end(line)};
@@ -111,12 +112,9 @@ TEST_P(ShownLines, AreExactAfterRandomEditsAndJumps) {
     EditorFixture f;
     TextArea& area = f.area();
     area.set_wrap(param.wrap);
-    LazyStyler& styler = *f.app().styler;
-    styler.skip_threshold = 600;  // small, so that skipped stretches happen on a small document
-    if (param.long_lines) {
-        styler.long_line = 200;
-        styler.long_line_margin = 8;
-    }
+    LazyStyler& styler = SkerrinInternals::styler(f.app());
+    styler.set_skip_threshold(600);  // small, so that skipped stretches happen on a small document
+    if (param.long_lines) styler.set_long_line(200, 8);
     std::vector<std::string> pieces = {
         "def", "class", "if", "in", "as", "None", "True", "print", " ",  "  ",      "\n", "\n", "#",
         "x",   "_",     "ж",  "9",  "(",  ")",    ":",    "'",     "\t", "définir", "de", "f"};

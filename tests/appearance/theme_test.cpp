@@ -7,11 +7,15 @@
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
-#include "appearance/palette.h"
+#include <ostream>
+#include <string>
+
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 
 namespace {
 
@@ -19,7 +23,21 @@ std::string s(const QString& q) {
     return q.toStdString();
 }
 
-void expect_palette_in_force(EditorFixture& f, const palette::Palette& p) {
+// The colours each palette shows, written out rather than read from the code under test.
+struct Colours {
+    const char* name;
+    std::string bg_main, bg_sidebar, fg_main, fg_sidebar, cursor_color, keyword, string, comment;
+};
+const Colours dark{"dark",    "#1e1e1e", "#2d2d2d", "#ffffff", "#cccccc",
+                   "#ffffff", "#ff79c6", "#f1fa8c", "#6272a4"};
+const Colours light{"light",   "#ffffff", "#f3f3f3", "#000000", "#333333",
+                    "#000000", "#af00db", "#a31515", "#008000"};
+
+void PrintTo(const Colours& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void expect_palette_in_force(EditorFixture& f, const Colours& p) {
     Skerrin& app = f.app();
     EXPECT_EQ(s(app.bg_main), p.bg_main);
     EXPECT_EQ(s(app.bg_sidebar), p.bg_sidebar);
@@ -49,30 +67,44 @@ void expect_palette_in_force(EditorFixture& f, const palette::Palette& p) {
     EXPECT_EQ(area.caret_colour(), p.cursor_color);
 }
 
-TEST(Palette, TheTwoTablesAreLowerCaseHex) {
-    for (const auto* p : {&palette::dark, &palette::light})
-        for (std::string_view c : {p->bg_main, p->bg_sidebar, p->fg_main, p->fg_sidebar,
-                                   p->cursor_color, p->keyword, p->string, p->comment}) {
-            ASSERT_EQ(c.size(), 7u);
-            EXPECT_EQ(c[0], '#');
-            for (char h : c.substr(1))
-                EXPECT_TRUE((h >= '0' && h <= '9') || (h >= 'a' && h <= 'f'));
-        }
-    EXPECT_EQ(&palette::for_name("dark"), &palette::dark);
-    EXPECT_EQ(&palette::for_name("light"), &palette::light);
-    EXPECT_EQ(&palette::for_name("anything"), &palette::light);
+// The dark palette is applied first, then the first check applies the light one if the system
+// asks for it.
+class ThemeAtStart : public ::testing::TestWithParam<Colours> {};
+
+TEST_P(ThemeAtStart, FollowsTheSystem) {
+    const Colours& expected = GetParam();
+    EditorFixture f({}, expected.name);
+    EXPECT_EQ(f.app().current_applied_theme, QString(expected.name));
+    expect_palette_in_force(f, expected);
 }
 
-TEST(Theme, StartsDarkWhenTheSystemSaysDark) {
+INSTANTIATE_TEST_SUITE_P(Theme, ThemeAtStart, ::testing::Values(dark, light),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Grabbed as the screen shows it, at whatever scale the test runs (QT_SCALE_FACTOR), the dark
+// window's interior is dark to its left, bottom and right edges; only the scroll bar keeps the
+// platform's colours.
+TEST(Theme, TheDarkWindowIsDarkToItsEdges) {
     EditorFixture f({}, "dark");
-    EXPECT_EQ(f.app().current_applied_theme, QString("dark"));
-    expect_palette_in_force(f, palette::dark);
-}
-
-TEST(Theme, StartsLightWhenTheSystemSaysLight) {
-    EditorFixture f({}, "light");
-    EXPECT_EQ(f.app().current_applied_theme, QString("light"));
-    expect_palette_in_force(f, palette::light);
+    QMainWindow& window = f.window();
+    const QImage image = window.grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const int edge = int(std::ceil(scale)) + 1;  // device pixels checked at each edge
+    const int top = int(window.centralWidget()->geometry().top() * scale);
+    const int bar_top = int(f.app().status_bar->mapTo(&window, QPoint(0, 0)).y() * scale);
+    QStringList light_pixels;
+    auto check = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.lightness() >= 100 && light_pixels.size() < 5)
+            light_pixels << QString("%1,%2 %3").arg(x).arg(y).arg(c.name());
+    };
+    for (int y = image.height() - edge; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) check(x, y);
+    for (int y = top; y < image.height(); ++y)
+        for (int x = 0; x < edge; ++x) check(x, y);
+    for (int y = bar_top; y < image.height(); ++y)
+        for (int x = image.width() - edge; x < image.width(); ++x) check(x, y);
+    EXPECT_TRUE(light_pixels.isEmpty()) << light_pixels.join("; ").toStdString();
 }
 
 TEST(Theme, FixedModesIgnoreTheSystemAndSystemModeFollowsIt) {
@@ -80,37 +112,39 @@ TEST(Theme, FixedModesIgnoreTheSystemAndSystemModeFollowsIt) {
     Skerrin& app = f.app();
     app.set_theme_mode("light");
     EXPECT_EQ(app.theme_mode, "light");
-    expect_palette_in_force(f, palette::light);
+    expect_palette_in_force(f, light);
     f.system_theme = "dark";
     app.monitor_theme();  // a timer run
-    expect_palette_in_force(f, palette::light);
+    expect_palette_in_force(f, light);
 
     app.set_theme_mode("dark");
-    expect_palette_in_force(f, palette::dark);
+    expect_palette_in_force(f, dark);
     f.system_theme = "light";
     app.monitor_theme();
-    expect_palette_in_force(f, palette::dark);
+    expect_palette_in_force(f, dark);
 
     app.set_theme_mode("system");  // reads at once
     EXPECT_EQ(app.current_applied_theme, QString("light"));
-    expect_palette_in_force(f, palette::light);
+    expect_palette_in_force(f, light);
     f.system_theme = "dark";
     app.monitor_theme();
     EXPECT_EQ(app.current_applied_theme, QString("dark"));
-    expect_palette_in_force(f, palette::dark);
+    expect_palette_in_force(f, dark);
 }
 
 TEST(Theme, OneTimerChainHoweverOftenSystemIsChosen) {
     EditorFixture f({}, "dark");
     Skerrin& app = f.app();
-    ASSERT_NE(app.theme_timer, nullptr);
-    EXPECT_TRUE(app.theme_timer->isSingleShot());
-    EXPECT_EQ(app.theme_timer->interval(), 2000);
-    EXPECT_TRUE(app.theme_timer->isActive());
+    QTimer* timer = SkerrinInternals::theme_timer(app);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 2000);
+    EXPECT_TRUE(timer->isActive());
     for (int i = 0; i < 5; ++i) app.set_theme_mode("system");
     int active = 0;
-    for (QTimer* t : app.root->findChildren<QTimer*>())
-        active += t->isActive() && t->interval() == 2000;
+    QList<QTimer*> timers = app.root->findChildren<QTimer*>();
+    timers += SkerrinInternals::context(app).findChildren<QTimer*>();
+    for (QTimer* t : timers) active += t->isActive() && t->interval() == 2000;
     EXPECT_EQ(active, 1);
 }
 
@@ -119,7 +153,7 @@ TEST(Theme, ASystemFlipIsAppliedByTheNextTimerRun) {
     f.system_theme = "light";
     EXPECT_EQ(f.app().current_applied_theme, QString("dark"));
     QTRY_COMPARE_WITH_TIMEOUT(f.app().current_applied_theme, std::optional<QString>("light"), 2600);
-    expect_palette_in_force(f, palette::light);
+    expect_palette_in_force(f, light);
 }
 
 }  // namespace
