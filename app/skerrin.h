@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/prompts.h"
+#include "document/text_digest.h"
 
 class QIODevice;
 class QObject;
@@ -47,7 +48,9 @@ class Skerrin {
     // --- Fields -----------------------------------------------------------------------------
     QMainWindow* root;
     std::optional<QString> current_file;
-    QByteArray last_saved_content;  // the document text as last read or written, UTF-8
+    // The digest of the document text as last read or written (UTF-8): all the exit guard needs
+    // to know whether the text differs from it.
+    text_digest::Digest last_saved_content;
     QString font_family;
     int font_size = 0;
     QString word_wrap;
@@ -130,13 +133,23 @@ class Skerrin {
     bool document_equals(const QByteArray& text) const;
     // A copy of the document text.
     QByteArray document_text() const;
+    // Whether the document text equals the text last loaded or saved: at once when the undo
+    // history stands at the save point set with `last_saved_content`, else by its digest.
+    bool document_is_saved() const;
+    text_digest::Digest document_digest() const;
+    // The digest `last_saved_content` had when the save point was last set.
+    text_digest::Digest save_point_digest;
+    // Loads the file in pieces into the editing area; on failure gives the reason and leaves
+    // everything as it was.
+    bool load_file(const QString& path, QString& error);
 
     // The seams of create_widgets.
     void create_pane();
     void create_status_bar();
     void wire_events();
     void close_window();
-    bool write_file(const QString& path, QString& error);  // the document text, streamed
+    // Writes the document text, streamed; gives its digest.
+    bool write_file(const QString& path, QString& error, text_digest::Digest& written);
     void set_title_for(const QString& path);
     QStringList arguments;
     bool status_refresh_queued = false;

@@ -244,6 +244,12 @@ void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
     send(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(),
          reinterpret_cast<std::intptr_t>(bytes.data()));
 }
+void TextArea::set_save_point() {
+    send(QsciScintillaBase::SCI_SETSAVEPOINT);
+}
+bool TextArea::at_save_point() const {
+    return send(QsciScintillaBase::SCI_GETMODIFY) == 0;
+}
 void TextArea::begin_undo_group() {
     send(QsciScintillaBase::SCI_BEGINUNDOACTION);
 }

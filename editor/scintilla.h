@@ -71,6 +71,10 @@ class TextArea {
     void empty_undo_history();
     // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
     void replace_range(Pos begin, Pos end, std::string_view bytes);
+    // The component's save point: whether the undo history stands where it stood when the point
+    // was set, which means the text is exactly what it was then.
+    void set_save_point();
+    bool at_save_point() const;
     // The edits between these two undo and redo as one step.
     void begin_undo_group();
     void end_undo_group();

@@ -346,11 +346,10 @@ TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
         f.app().undo_action();
         seen.push_back(f.area().text());
     }
-    // The loading is taken back first (its text, then the clearing of what was shown), then
-    // the typing.
-    ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen[0], "");
-    EXPECT_EQ(seen[1], "abc");
+    // The loading is taken back first, in one step (its text and the clearing of what was
+    // shown), then the typing.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "abc");
     EXPECT_EQ(seen.back(), "");
     while (f.area().can_redo()) f.app().redo_action();
     EXPECT_EQ(f.area().text(), "from the file\n");

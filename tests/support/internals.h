@@ -25,4 +25,5 @@ struct SkerrinInternals {
     static bool document_equals(const Skerrin& s, const QByteArray& text) {
         return s.document_equals(text);
     }
+    static bool document_is_saved(const Skerrin& s) { return s.document_is_saved(); }
 };
