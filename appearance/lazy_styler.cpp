@@ -124,6 +124,22 @@ void LazyStyler::style_lines(Pos first_line, Pos last_line) {
     colour_lines(run_begin, end);
 }
 
+void LazyStyler::drop_far_marks() {
+    const Pos low = area.line_start(first_shown_line()) - marks_kept;
+    if (low > 0 && !(!holes.empty() && holes.front().begin == 0 && holes.front().end >= low)) {
+        area.clear_marks(0, low);
+        stretches::add(holes, 0, low);
+    }
+    // Below the view the component is told to ask again.
+    const Pos high = area.line_end(last_shown_line()) + marks_kept;
+    const Pos styled = area.end_styled();
+    if (high < styled) {
+        area.clear_marks(high, styled);
+        stretches::drop_from(holes, high);
+        area.set_styled(high, high);
+    }
+}
+
 void LazyStyler::style_needed(Pos pos) {
     Pos first_line = area.line_from_position(area.end_styled());
     Pos last_line = area.line_from_position(pos);
@@ -143,6 +159,7 @@ void LazyStyler::style_needed(Pos pos) {
         area.line_start(last_line) - area.line_start(first_line) > skip_threshold)
         last_line = std::max(last_shown, first_line);
     style_lines(first_line, last_line);
+    drop_far_marks();
 }
 
 void LazyStyler::before_change(Pos pos) {
@@ -151,6 +168,7 @@ void LazyStyler::before_change(Pos pos) {
 }
 
 void LazyStyler::view_changed() {
+    drop_far_marks();
     if (holes.empty()) return;
     const Pos first = first_shown_line();
     const Pos last = last_shown_line();

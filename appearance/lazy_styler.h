@@ -32,6 +32,8 @@ class LazyStyler {
         long_line_margin = margin;
     }
     Pos long_line_length() const { return long_line; }
+    // Marks further than this from the view are dropped (and made again when shown).
+    void set_marks_kept(Pos bytes) { marks_kept = bytes; }
 
   private:
     // Colours the whole lines [first_line, last_line], or the shown part of long ones.
@@ -43,14 +45,18 @@ class LazyStyler {
     void apply(Pos begin, Pos end);
     // The part of a long line to colour now: what is shown, with a margin; empty when hidden.
     TextArea::Range shown_part_of_long(Pos line, Pos line_begin, Pos line_end) const;
+    // Drops the marks far above and below the view: each mark costs the component memory (16
+    // bytes or so), and a document coloured throughout held 1.2 times its size in them.
+    void drop_far_marks();
     Pos first_shown_line() const;
     Pos last_shown_line() const;
 
     TextArea& area;
     std::vector<TextArea::Range> keyword_spans, comment_spans;
-    Pos skip_threshold = 256 * 1024;
+    Pos skip_threshold = 64 * 1024;
     Pos long_line = 16 * 1024;
     Pos long_line_margin = 2 * 1024;
+    Pos marks_kept = 1024 * 1024;
     // What the component counts as coloured that still needs colouring.
     stretches::Set holes;
 };

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,9 +24,10 @@ const QString save_failed = QStringLiteral("Не удалось сохранит
 // when their gap is used up, by copying both into fresh memory: inserted whole into an empty
 // buffer, a document gets a gap of 8 bytes, and the 8th key typed after opening 100 MB copied
 // 200 MB (0.2 s frozen, peak memory from 4.2 to 5.4 times the file). Made while the buffers are
-// empty, the room costs no copy; a sixteenth (6 MB on 100 MB) outlasts any typing.
+// empty, the room costs no copy; a sixteenth (6 MB on 100 MB) outlasts any typing, and more
+// than 1 MB (a million typed characters) only adds to the peak: 64 MB on 1 GB.
 Pos edit_room(std::size_t length) {
-    return static_cast<Pos>(length / 16 + 4096);
+    return static_cast<Pos>(std::min<std::size_t>(length / 16, std::size_t(1) << 20) + 4096);
 }
 
 // Files are read in blocks of this size: no whole copy of a file ever stands beside the

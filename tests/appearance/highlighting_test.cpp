@@ -114,6 +114,7 @@ TEST_P(ShownLines, AreExactAfterRandomEditsAndJumps) {
     area.set_wrap(param.wrap);
     LazyStyler& styler = SkerrinInternals::styler(f.app());
     styler.set_skip_threshold(600);  // small, so that skipped stretches happen on a small document
+    styler.set_marks_kept(2000);     // and marks are dropped far from the view
     if (param.long_lines) styler.set_long_line(200, 8);
     std::vector<std::string> pieces = {
         "def", "class", "if", "in", "as", "None", "True", "print", " ",  "  ",      "\n", "\n", "#",
