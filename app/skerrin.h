@@ -139,9 +139,19 @@ class Skerrin {
     text_digest::Digest document_digest() const;
     // The digest `last_saved_content` had when the save point was last set.
     text_digest::Digest save_point_digest;
-    // Loads the file in pieces into the editing area; on failure gives the reason and leaves
-    // everything as it was.
+    // Loads the file in pieces into the editing area; on failure gives the reason (none when
+    // the user cancelled) and leaves everything as it was.
     bool load_file(const QString& path, QString& error);
+    // An open or save is running (its progress dialog lets events through): a close request
+    // meanwhile stops it where it can stop, and the exit guard runs once it has ended.
+    bool busy = false;
+    bool stop_requested = false;
+    // Rough speeds of this machine's open (both passes, with the component's line index) and
+    // save, from which the program tells beforehand whether the work takes over a second.
+    qint64 open_bytes_per_second = qint64(200) << 20;
+    qint64 save_bytes_per_second = qint64(800) << 20;
+    bool close_requested = false;
+    void after_long_work();
 
     // The seams of create_widgets.
     void create_pane();

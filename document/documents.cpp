@@ -75,6 +75,40 @@ qint64 read_block(QFile& file, char* into, qint64 room, QString& error) {
     return filled;
 }
 
+// The progress of one open or save, reported to the hooks when it is expected to be long.
+class ProgressReport {
+  public:
+    // `long_work`: expected to take more than about a second; only then is it shown, so that
+    // short work shows nothing that flashes.
+    ProgressReport(Prompts& p, const QString& path, qint64 work, bool long_work, const bool& stop)
+        : prompts(p), total(std::max<qint64>(work, 1)), stop(stop) {
+        shown =
+            long_work && prompts.progress_start && prompts.progress_step && prompts.progress_end;
+        if (shown)
+            prompts.progress_start(
+                QString::fromStdString(file_format::base_name(path.toStdString())));
+    }
+    ~ProgressReport() {
+        if (shown) prompts.progress_end();
+    }
+    ProgressReport(const ProgressReport&) = delete;
+    ProgressReport& operator=(const ProgressReport&) = delete;
+    // False when the work is to stop here (only asked where it can stop).
+    bool step(qint64 done, bool cancellable) {
+        bool go_on = true;
+        if (shown)
+            go_on = prompts.progress_step(int(std::min<qint64>(done, total) * 1000 / total),
+                                          cancellable);
+        return !cancellable || (go_on && !stop);
+    }
+
+  private:
+    Prompts& prompts;
+    qint64 total;
+    const bool& stop;
+    bool shown = false;
+};
+
 // What the first pass learns of a file: that it is UTF-8 throughout, its length once its line
 // breaks are LF, and a digest of its bytes to know the second pass reads the same file.
 struct FileSurvey {
@@ -83,7 +117,8 @@ struct FileSurvey {
     text_digest::Digest bytes;
 };
 
-bool survey(QFile& file, FileSurvey& out, QString& error) {
+bool survey(QFile& file, FileSurvey& out, QString& error, ProgressReport& progress,
+            bool& cancelled) {
     std::string block;
     std::size_t carry = 0;  // the start of a character cut by the previous block's end
     bool cr_before = false;
@@ -114,6 +149,10 @@ bool survey(QFile& file, FileSurvey& out, QString& error) {
         carry = piece.size() - judged;
         std::memmove(block.data(), block.data() + judged, carry);
         if (last) break;
+        if (!progress.step(out.raw, true)) {
+            cancelled = true;
+            return false;
+        }
     }
     out.text = out.raw - crlf;
     out.bytes = digest.result();
@@ -157,8 +196,21 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     if (!open_for_reading(path, file, error)) return false;
     // The whole file is checked first, so that a fault found anywhere leaves the document as it
     // was, and the buffer gets its room before the first byte goes in.
+    busy = true;
+    stop_requested = false;
+    struct NotBusy {
+        bool& busy;
+        ~NotBusy() { busy = false; }
+    } not_busy{busy};
+    // The survey and the insertion each count once the file's size.
+    ProgressReport progress(prompts, path, 2 * file.size(), file.size() > open_bytes_per_second,
+                            stop_requested);
     FileSurvey surveyed;
-    if (!survey(file, surveyed, error)) return false;
+    bool cancelled = false;
+    if (!survey(file, surveyed, error, progress, cancelled)) {
+        if (cancelled) error.clear();
+        return false;
+    }
     if (!file.seek(0)) {
         error = file_io::device_error(file);
         return false;
@@ -207,6 +259,9 @@ bool Skerrin::load_file(const QString& path, QString& error) {
         area.add_text(piece);
         text.add(piece);
         if (got < load_block) break;
+        // No stop once the document is being replaced: taken back, the load would leave a step
+        // to redo that was not there before.
+        progress.step(surveyed.raw + read, false);
     }
     area.end_undo_group();
     if (ok && (read != surveyed.raw || bytes.result() != surveyed.bytes)) {
@@ -225,10 +280,17 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     return true;
 }
 
+void Skerrin::after_long_work() {
+    if (!close_requested) return;
+    close_requested = false;
+    confirm_exit();
+}
+
 void Skerrin::open_file_by_path(const QString& file_path) {
     QString error;
     if (!load_file(file_path, error)) {
-        prompts.error_box(error_title, load_failed + error);
+        if (!error.isEmpty()) prompts.error_box(error_title, load_failed + error);
+        after_long_work();
         return;
     }
     current_file = file_path;
@@ -236,6 +298,7 @@ void Skerrin::open_file_by_path(const QString& file_path) {
     apply_highlighting();
     update_line_numbers();
     update_status_bar();
+    after_long_work();
 }
 
 QByteArray Skerrin::document_text() const {
@@ -282,16 +345,38 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
         std::string scratch;
         bool ok = true;
         text_digest::Builder digest;
+        busy = true;
+        stop_requested = false;
+        struct NotBusy {
+            bool& busy;
+            ~NotBusy() { busy = false; }
+        } not_busy{busy};
+        // A stop leaves the old file as it was only while a new one is written beside it: a
+        // folder the user may write to. In place, the work goes to its end.
+        const bool stoppable = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+        ProgressReport progress(prompts, path, text_area->length(),
+                                text_area->length() > save_bytes_per_second, stop_requested);
+        qint64 done = 0, reported = 0;
+        bool cancelled = false;
         text_area->for_each_piece([&](std::string_view piece) {
             digest.add(piece);
-            ok = ok &&
-                 save_stream::stream_with_separator(
-                     piece, separator, scratch, [&](std::string_view block) {
-                         return write_bytes(file, block.data(), static_cast<qint64>(block.size()));
-                     });
+            ok = ok && save_stream::stream_with_separator(
+                           piece, separator, scratch, [&](std::string_view block) {
+                               if (!write_bytes(file, block.data(), qint64(block.size())))
+                                   return false;
+                               done += qint64(block.size());
+                               if (done - reported >= load_block) {
+                                   reported = done;
+                                   if (!progress.step(done, stoppable)) {
+                                       cancelled = true;
+                                       return false;
+                                   }
+                               }
+                               return true;
+                           });
         });
         if (!ok) {
-            error = file_io::device_error(file);
+            error = cancelled ? QString() : file_io::device_error(file);
             file.cancelWriting();
             return false;
         }
@@ -316,12 +401,14 @@ void Skerrin::save_file() {
     QString error;
     text_digest::Digest written;
     if (!write_file(*current_file, error, written)) {
-        prompts.error_box(error_title, save_failed + error);
+        if (!error.isEmpty()) prompts.error_box(error_title, save_failed + error);
+        after_long_work();
         return;
     }
     last_saved_content = written;
     text_area->set_save_point();
     save_point_digest = written;
+    after_long_work();
 }
 
 void Skerrin::save_file_as() {
@@ -330,7 +417,8 @@ void Skerrin::save_file_as() {
     QString error;
     text_digest::Digest written;
     if (!write_file(*path, error, written)) {
-        prompts.error_box(error_title, save_failed + error);
+        if (!error.isEmpty()) prompts.error_box(error_title, save_failed + error);
+        after_long_work();
         return;
     }
     current_file = *path;
@@ -338,9 +426,17 @@ void Skerrin::save_file_as() {
     last_saved_content = written;
     text_area->set_save_point();
     save_point_digest = written;
+    after_long_work();
 }
 
 void Skerrin::confirm_exit() {
+    if (busy) {
+        // A close request while a file is read or written: the work stops where it can, and
+        // the guard runs when it has ended.
+        stop_requested = true;
+        close_requested = true;
+        return;
+    }
     if (document_is_saved()) {
         close_window();
         return;

@@ -833,3 +833,135 @@ TEST(ExitGuard, AgreesWithAWholeTextComparison) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long work, made long for the test: speeds of 1 MB a second make a 12 MB file a long open and
+// a long save, read and written in several blocks.
+constexpr qint64 slow = qint64(1) << 20;
+
+std::string long_text() {
+    std::string text;
+    while (text.size() < (std::size_t(12) << 20)) text += "def line():  # ж\n";
+    return text;
+}
+
+TEST(Progress, ShortWorkShowsNoDialog) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("short.py");
+    write_bytes_to(path, "x = 1\n");
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    f.app().save_file();
+    EXPECT_TRUE(f.prompts.progress_names.isEmpty());
+}
+
+TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.py");
+    const std::string text = long_text();
+    write_bytes_to(path, text);
+    EditorFixture f;
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    f.app().open_file_by_path(path);
+    EXPECT_EQ(f.prompts.progress_names, QStringList{"long.py"});
+    EXPECT_EQ(f.prompts.progress_ends, 1);
+    ASSERT_GE(f.prompts.progress_steps.size(), 4u);
+    // "Отмена" works while the file is checked, not once the document is being replaced.
+    EXPECT_TRUE(f.prompts.progress_steps.front().second);
+    EXPECT_FALSE(f.prompts.progress_steps.back().second);
+    for (std::size_t i = 1; i < f.prompts.progress_steps.size(); ++i)
+        EXPECT_GE(f.prompts.progress_steps[i].first, f.prompts.progress_steps[i - 1].first);
+    EXPECT_TRUE(f.area().text() == text);
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin - long.py");
+}
+
+// Cancelled, an open leaves the text, the title, the path and the whole undo history, the
+// step to redo included, as they were.
+TEST(Progress, ACancelledOpenChangesNothing) {
+    QTemporaryDir dir;
+    const QString before_path = dir.filePath("before.py");
+    write_bytes_to(before_path, "first\n");
+    const QString path = dir.filePath("long.py");
+    write_bytes_to(path, long_text());
+    EditorFixture f;
+    f.app().open_file_by_path(before_path);
+    f.type("ab");
+    f.app().undo_action();  // a step to redo
+    const std::string text = f.area().text();
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    f.prompts.progress_step = [](int, bool) { return false; };
+    f.app().open_file_by_path(path);
+    EXPECT_EQ(f.prompts.progress_names.size(), 1);
+    EXPECT_EQ(f.prompts.progress_ends, 1);
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(f.area().text(), text);
+    EXPECT_EQ(f.app().current_file, before_path);
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin - before.py");
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of("first\n"));
+    ASSERT_TRUE(f.area().can_redo());
+    f.app().redo_action();
+    EXPECT_EQ(f.area().text(), "first\nab");
+    f.app().undo_action();
+    f.app().undo_action();
+    EXPECT_EQ(f.area().text(), "");
+    EXPECT_FALSE(f.area().can_undo());
+}
+
+// Cancelled, a save leaves the file on disk byte for byte, and the document counts as unsaved.
+TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.py");
+    write_bytes_to(path, "on disk\n");
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    f.area().add_text(long_text());
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    int steps = 0;
+    f.prompts.progress_step = [&](int, bool cancellable) {
+        EXPECT_TRUE(cancellable);
+        return ++steps < 2;
+    };
+    f.app().save_file();
+    EXPECT_EQ(f.prompts.progress_names, QStringList{"doc.py"});
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(read_bytes(path), "on disk\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.py"});
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of("on disk\n"));
+    f.prompts.answers = {Prompts::Answer::cancel};
+    f.app().confirm_exit();
+    EXPECT_EQ(f.prompts.questions.size(), 1);
+    // Save As cancelled the same way leaves no file and keeps the path and title.
+    steps = 0;
+    f.prompts.save_paths = {dir.filePath("other.py")};
+    f.app().save_file_as();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("other.py")));
+    EXPECT_EQ(f.app().current_file, path);
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin - doc.py");
+}
+
+// A close request while a file loads stops the load, then the exit guard asks as usual.
+TEST(Progress, ClosingDuringALoadCancelsThenAsks) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.py");
+    write_bytes_to(path, long_text());
+    EditorFixture f;
+    f.type("unsaved");
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    f.prompts.answers = {Prompts::Answer::cancel};
+    bool closed = false;
+    f.prompts.progress_step = [&](int, bool) {
+        if (!closed) {
+            closed = true;
+            f.window().close();  // the window manager's close request, through the window
+        }
+        return true;
+    };
+    f.app().open_file_by_path(path);
+    EXPECT_EQ(f.area().text(), "unsaved");
+    EXPECT_FALSE(f.app().current_file.has_value());
+    ASSERT_EQ(f.prompts.questions.size(), 1);
+    EXPECT_TRUE(f.window().isVisible());
+}
+
+}  // namespace

@@ -26,4 +26,10 @@ struct SkerrinInternals {
         return s.document_equals(text);
     }
     static bool document_is_saved(const Skerrin& s) { return s.document_is_saved(); }
+    // What counts as long work: the speeds from which its length is estimated.
+    static void set_work_speeds(Skerrin& s, qint64 open_bytes_per_second,
+                                qint64 save_bytes_per_second) {
+        s.open_bytes_per_second = open_bytes_per_second;
+        s.save_bytes_per_second = save_bytes_per_second;
+    }
 };
