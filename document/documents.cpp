@@ -114,6 +114,7 @@ class ProgressReport {
 struct FileSurvey {
     qint64 raw = 0;
     qint64 text = 0;
+    bool has_cr = false;  // without one, the text is the file's bytes as they are
     text_digest::Digest bytes;
 };
 
@@ -137,8 +138,13 @@ bool survey(QFile& file, FileSurvey& out, QString& error, ProgressReport& progre
             error = QString::fromStdString(bad->description);
             return false;
         }
-        for (std::size_t i = 0; i < judged; ++i) {
-            if (piece[i] == '\n' && (i > 0 ? piece[i - 1] == '\r' : cr_before)) ++crlf;
+        if (cr_before && judged > 0 && piece[0] == '\n') ++crlf;
+        // Most files hold no CR at all: memchr finds that at memory speed.
+        for (const char* at = piece.data();
+             (at = static_cast<const char*>(std::memchr(at, '\r', judged - (at - piece.data()))));
+             ++at) {
+            out.has_cr = true;
+            if (std::size_t(at - piece.data()) + 1 < judged && at[1] == '\n') ++crlf;
         }
         if (judged > 0) cr_before = piece[judged - 1] == '\r';
         out.raw += static_cast<qint64>(judged);
@@ -257,7 +263,7 @@ bool Skerrin::load_file(const QString& path, QString& error) {
             file_format::normalise_line_breaks(block.data() + skip, std::size_t(got) - skip);
         const std::string_view piece(block.data() + skip, n);
         area.add_text(piece);
-        text.add(piece);
+        if (surveyed.has_cr) text.add(piece);
         if (got < load_block) break;
         // No stop once the document is being replaced: taken back, the load would leave a step
         // to redo that was not there before.
@@ -274,7 +280,7 @@ bool Skerrin::load_file(const QString& path, QString& error) {
         return false;
     }
     area.set_first_visible_line(0);
-    last_saved_content = text.result();
+    last_saved_content = surveyed.has_cr ? text.result() : surveyed.bytes;
     area.set_save_point();
     save_point_digest = last_saved_content;
     return true;
