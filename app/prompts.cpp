@@ -101,13 +101,13 @@ struct ProgressState {
 void fill_progress(Prompts& p, QWidget* parent) {
     if (p.progress_start && p.progress_step && p.progress_end) return;
     auto state = std::make_shared<ProgressState>();
-    p.progress_start = [parent, state](const QString& file_name) {
+    p.progress_start = [parent, state](const QString& text) {
         // A file named on the command line is opened before the window is first shown: the
         // window comes up now, with the dialog over it, rather than after the load.
         if (parent && !parent->isVisible()) parent->show();
         auto* dialog = new QProgressDialog(parent);
         dialog->setWindowTitle(QStringLiteral("Skerrin"));
-        dialog->setLabelText(file_name);
+        dialog->setLabelText(text);
         dialog->setCancelButtonText(QStringLiteral("Отмена"));
         dialog->setRange(0, 1000);
         dialog->setMinimumDuration(0);

@@ -80,13 +80,17 @@ class ProgressReport {
   public:
     // `long_work`: expected to take more than about a second; only then is it shown, so that
     // short work shows nothing that flashes.
-    ProgressReport(Prompts& p, const QString& path, qint64 work, bool long_work, const bool& stop)
+    // `what` names the work: "Открывается" or "Сохраняется".
+    ProgressReport(Prompts& p, const QString& what, const QString& path, qint64 work,
+                   bool long_work, const bool& stop)
         : prompts(p), total(std::max<qint64>(work, 1)), stop(stop) {
         shown =
             long_work && prompts.progress_start && prompts.progress_step && prompts.progress_end;
         if (shown)
             prompts.progress_start(
-                QString::fromStdString(file_format::base_name(path.toStdString())));
+                what + QStringLiteral(" файл «") +
+                QString::fromStdString(file_format::base_name(path.toStdString())) +
+                QStringLiteral("»"));
     }
     ~ProgressReport() {
         if (shown) prompts.progress_end();
@@ -209,8 +213,8 @@ bool Skerrin::load_file(const QString& path, QString& error) {
         ~NotBusy() { busy = false; }
     } not_busy{busy};
     // The survey and the insertion each count once the file's size.
-    ProgressReport progress(prompts, path, 2 * file.size(), file.size() > open_bytes_per_second,
-                            stop_requested);
+    ProgressReport progress(prompts, QStringLiteral("Открывается"), path, 2 * file.size(),
+                            file.size() > open_bytes_per_second, stop_requested);
     FileSurvey surveyed;
     bool cancelled = false;
     if (!survey(file, surveyed, error, progress, cancelled)) {
@@ -360,7 +364,7 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
         // A stop leaves the old file as it was only while a new one is written beside it: a
         // folder the user may write to. In place, the work goes to its end.
         const bool stoppable = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
-        ProgressReport progress(prompts, path, text_area->length(),
+        ProgressReport progress(prompts, QStringLiteral("Сохраняется"), path, text_area->length(),
                                 text_area->length() > save_bytes_per_second, stop_requested);
         qint64 done = 0, reported = 0;
         bool cancelled = false;

@@ -853,7 +853,7 @@ TEST(Progress, ShortWorkShowsNoDialog) {
     EditorFixture f;
     f.app().open_file_by_path(path);
     f.app().save_file();
-    EXPECT_TRUE(f.prompts.progress_names.isEmpty());
+    EXPECT_TRUE(f.prompts.progress_texts.isEmpty());
 }
 
 TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
@@ -864,7 +864,7 @@ TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
     EditorFixture f;
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     f.app().open_file_by_path(path);
-    EXPECT_EQ(f.prompts.progress_names, QStringList{"long.py"});
+    EXPECT_EQ(f.prompts.progress_texts, QStringList{"Открывается файл «long.py»"});
     EXPECT_EQ(f.prompts.progress_ends, 1);
     ASSERT_GE(f.prompts.progress_steps.size(), 4u);
     // "Отмена" works while the file is checked, not once the document is being replaced.
@@ -892,7 +892,7 @@ TEST(Progress, ACancelledOpenChangesNothing) {
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     f.prompts.progress_step = [](int, bool) { return false; };
     f.app().open_file_by_path(path);
-    EXPECT_EQ(f.prompts.progress_names.size(), 1);
+    EXPECT_EQ(f.prompts.progress_texts.size(), 1);
     EXPECT_EQ(f.prompts.progress_ends, 1);
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(f.area().text(), text);
@@ -923,7 +923,7 @@ TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
         return ++steps < 2;
     };
     f.app().save_file();
-    EXPECT_EQ(f.prompts.progress_names, QStringList{"doc.py"});
+    EXPECT_EQ(f.prompts.progress_texts, QStringList{"Сохраняется файл «doc.py»"});
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), "on disk\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.py"});

@@ -32,7 +32,7 @@ struct ScriptedPrompts {
     int save_dialogs = 0;
     // The owner of each information box, in order: the main window for its own boxes.
     QList<QWidget*> information_owners;
-    QStringList progress_names;  // the file name of every progress dialog shown
+    QStringList progress_texts;  // the text of every progress dialog shown
     int progress_ends = 0;
     // Each step of a shown progress dialog: its thousandths and whether "Отмена" is enabled;
     // the answer is false where the test presses it. Empty: every step goes on.
