@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,6 +151,8 @@ class Skerrin {
     // save, from which the program tells beforehand whether the work takes over a second.
     qint64 open_bytes_per_second = qint64(200) << 20;
     qint64 save_bytes_per_second = qint64(800) << 20;
+    // How often a progress dialog hears of the work, and the windows repaint.
+    std::chrono::milliseconds progress_interval{50};
     bool close_requested = false;
     void after_long_work();
 

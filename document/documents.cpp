@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QSaveFile>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -32,7 +33,7 @@ Pos edit_room(std::size_t length) {
 
 // Files are read in blocks of this size: no whole copy of a file ever stands beside the
 // document, and each block stays in the processor's caches while it is checked and inserted.
-constexpr qint64 load_block = 4 << 20;
+constexpr qint64 load_block = 1 << 20;
 
 char* volatile allocation_probe = nullptr;
 
@@ -82,8 +83,8 @@ class ProgressReport {
     // short work shows nothing that flashes.
     // `what` names the work: "Открывается" or "Сохраняется".
     ProgressReport(Prompts& p, const QString& what, const QString& path, qint64 work,
-                   bool long_work, const bool& stop)
-        : prompts(p), total(std::max<qint64>(work, 1)), stop(stop) {
+                   bool long_work, const bool& stop, std::chrono::milliseconds interval)
+        : prompts(p), total(std::max<qint64>(work, 1)), stop(stop), interval(interval) {
         shown =
             long_work && prompts.progress_start && prompts.progress_step && prompts.progress_end;
         if (shown)
@@ -97,20 +98,29 @@ class ProgressReport {
     }
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
-    // False when the work is to stop here (only asked where it can stop).
+    // False when the work is to stop here (only asked where it can stop). The dialog hears of
+    // it once an `interval`: each time the windows repaint, which at every block made the open
+    // of 1 GB take 9.5 s instead of 6.
     bool step(qint64 done, bool cancellable) {
-        bool go_on = true;
-        if (shown)
+        if (shown && (!stepped || clock::now() - last_step >= interval)) {
+            stepped = true;
+            last_step = clock::now();
             go_on = prompts.progress_step(int(std::min<qint64>(done, total) * 1000 / total),
                                           cancellable);
+        }
         return !cancellable || (go_on && !stop);
     }
 
   private:
+    using clock = std::chrono::steady_clock;
     Prompts& prompts;
     qint64 total;
     const bool& stop;
     bool shown = false;
+    bool stepped = false;
+    bool go_on = true;
+    std::chrono::milliseconds interval;
+    clock::time_point last_step;
 };
 
 // What the first pass learns of a file: that it is UTF-8 throughout, its length once its line
@@ -214,7 +224,7 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     } not_busy{busy};
     // The survey and the insertion each count once the file's size.
     ProgressReport progress(prompts, QStringLiteral("Открывается"), path, 2 * file.size(),
-                            file.size() > open_bytes_per_second, stop_requested);
+                            file.size() > open_bytes_per_second, stop_requested, progress_interval);
     FileSurvey surveyed;
     bool cancelled = false;
     if (!survey(file, surveyed, error, progress, cancelled)) {
@@ -365,7 +375,8 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
         // folder the user may write to. In place, the work goes to its end.
         const bool stoppable = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
         ProgressReport progress(prompts, QStringLiteral("Сохраняется"), path, text_area->length(),
-                                text_area->length() > save_bytes_per_second, stop_requested);
+                                text_area->length() > save_bytes_per_second, stop_requested,
+                                progress_interval);
         qint64 done = 0, reported = 0;
         bool cancelled = false;
         text_area->for_each_piece([&](std::string_view piece) {
