@@ -273,8 +273,9 @@ bool Skerrin::load_file(const QString& path, QString& error) {
         bytes.add({block.data(), std::size_t(got)});
         std::size_t skip = lf_to_skip && block[0] == '\n' ? 1 : 0;
         lf_to_skip = block[std::size_t(got) - 1] == '\r';
-        const std::size_t n =
-            file_format::normalise_line_breaks(block.data() + skip, std::size_t(got) - skip);
+        const std::size_t n = surveyed.has_cr ? file_format::normalise_line_breaks(
+                                                    block.data() + skip, std::size_t(got) - skip)
+                                              : std::size_t(got) - skip;
         const std::string_view piece(block.data() + skip, n);
         area.add_text(piece);
         if (surveyed.has_cr) text.add(piece);
