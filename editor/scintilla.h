@@ -80,6 +80,10 @@ class TextArea {
     std::string caret_colour() const;
     void set_font(const std::string& family, int points);
 
+    // Keyboard: the component's own key map is cut down to the editing keys of a plain
+    // multi-line text field; every other key types its character or does nothing.
+    void use_plain_text_keys();
+
     // Notifications. Positions and lengths are bytes.
     std::function<void(Pos, Pos)> on_before_insert;
     std::function<void(Pos, Pos)> on_before_delete;
