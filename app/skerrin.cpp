@@ -53,6 +53,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
 
 Skerrin::~Skerrin() {
     // The widgets and the timer call back into this object; they go before its members do.
+    window_keys.reset();
     delete window_events;
     delete theme_timer;
     delete root->centralWidget();
