@@ -213,11 +213,12 @@ TEST(Menus, ToolsItemsRunTheirCommands) {
     item(f, "Инструменты", "Статистика текста")->trigger();
     ASSERT_EQ(f.prompts.informations.size(), 1);
     EXPECT_TRUE(f.prompts.informations[0].startsWith("Статистика текста|"));
-    QWidget* dialog = nullptr;
+    QStringList dialogs;
     item(f, "Инструменты", "Найти и заменить...")->trigger();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &f.window() && w->isVisible() && qobject_cast<QDialog*>(w)) dialog = w;
-    EXPECT_NE(dialog, nullptr);
+        if (w != &f.window() && w->isVisible() && w->windowType() == Qt::Dialog)
+            dialogs << w->windowTitle();
+    EXPECT_EQ(dialogs, QStringList{"Поиск и замена"});
 }
 
 TEST(Menus, EditItemsRunTheEditingCommands) {

@@ -27,7 +27,8 @@ std::string read_bytes(const QString& path) {
     return f.readAll().toStdString();
 }
 
-// Counts the key presses that reach a widget past the application's filters.
+// Counts the key presses that reach a widget past the application's filters, the modifier
+// keys' own presses aside.
 class PressCounter : public QObject {
   public:
     explicit PressCounter(QWidget* w) { w->installEventFilter(this); }
@@ -35,7 +36,16 @@ class PressCounter : public QObject {
 
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) ++presses;
+        if (e->type() != QEvent::KeyPress) return false;
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+            case Qt::Key_Control:
+            case Qt::Key_Shift:
+            case Qt::Key_Alt:
+            case Qt::Key_Meta:
+                break;
+            default:
+                ++presses;
+        }
         return false;
     }
 };
@@ -89,7 +99,8 @@ class ShortcutWorld {
         if (text == "abcd" && (anchor != 2 || caret != 4))
             add("selection:" + std::to_string(anchor) + "-" + std::to_string(caret));
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &f.window() && w->isVisible() && qobject_cast<QDialog*>(w)) add("dialog");
+            if (w != &f.window() && w->isVisible() && w->windowType() == Qt::Dialog)
+                add("dialog:" + w->windowTitle().toStdString());
         if (f.app().font_size != size) add("size:" + std::to_string(f.app().font_size));
         return out;
     }
@@ -155,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"new_russian", 0x422, ctrl, 57, 'N', "т", "title:Skerrin - Новый файл text:", true},
         KeyCase{"open_latin", Qt::Key_O, ctrl, 32, 'O', "\x0f", "open_dialog", true},
         KeyCase{"open_russian", 0x429, ctrl, 32, 'O', "щ", "open_dialog", true},
-        KeyCase{"find_latin", Qt::Key_F, ctrl, 41, 'F', "\x06", "dialog", true},
-        KeyCase{"find_russian", 0x410, ctrl, 41, 'F', "а", "dialog", true},
+        KeyCase{"find_latin", Qt::Key_F, ctrl, 41, 'F', "\x06", "dialog:Поиск и замена", true},
+        KeyCase{"find_russian", 0x410, ctrl, 41, 'F', "а", "dialog:Поиск и замена", true},
         KeyCase{"select_all_latin", Qt::Key_A, ctrl, 38, 'A', "\x01", "selection:0-4", true},
         KeyCase{"select_all_russian", 0x424, ctrl, 38, 'A', "ф", "selection:0-4", true},
         KeyCase{"copy_latin", Qt::Key_C, ctrl, 54, 'C', "\x03", "clipboard:cd", true},

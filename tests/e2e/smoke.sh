@@ -121,6 +121,10 @@ export DISPLAY=":$DISP"
 # Without this Qt loads the software GL driver under Xvfb, which costs seconds per start.
 export QT_XCB_GL_INTEGRATION=none
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# xdotool types a character missing from the keymap by remapping a spare keycode on the fly,
+# and the program reads some of those presses before the new map (about half the Cyrillic
+# letters went missing); with a Russian group beside the US one it presses real keys instead.
+setxkbmap -layout us,ru 2>/dev/null || true
 
 # Prints the id of the visible window of PID whose title is exactly TITLE. Qt also keeps an
 # invisible 1x1 leader window named after the application, hence --onlyvisible; the title is
