@@ -118,7 +118,7 @@ class Skerrin {
   private:
     void wire_events();
     void close_window();
-    bool write_file(const QString& path, const QByteArray& text, QString& error);
+    bool write_file(const QString& path, QString& error);  // the document text, streamed
     void set_title_for(const QString& path);
     QStringList arguments;
     bool status_refresh_queued = false;

@@ -1,7 +1,6 @@
 #include "appearance/highlight_scan.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -11,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "editor/utf8.h"
 
 namespace highlight_scan {
 
@@ -78,33 +79,21 @@ inline bool is_keyword(std::uint64_t v, std::size_t len) {
     }
 }
 
-inline bool is_trail(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// Whether the character starting at s[at] (a byte >= 0x80) is a word character. Ill-formed
-// sequences decode to an error, which counts as a non-word character.
+// Whether the character after a keyword candidate that ends at s[at] (a byte >= 0x80) is a word
+// character. A continuation byte there is stray: it belongs to the candidate's last letter, and
+// the character after is the next one that starts.
 bool word_char_starts_at(const unsigned char* s, std::size_t at, std::size_t n) {
-    // U8_NEXT wants an int32_t index, so decode from a local window rather than the whole line.
-    const int32_t len = static_cast<int32_t>(std::min<std::size_t>(n - at, 4));
-    int32_t i = 0;
-    UChar32 c;
-    U8_NEXT(s + at, i, len, c);
-    return c >= 0 && is_word_char(static_cast<char32_t>(c));
+    const std::string_view line(reinterpret_cast<const char*>(s), n);
+    const std::size_t start = utf8::next_start(line, at);
+    return start < n && is_word_char(utf8::decode(line, start).code_point);
 }
 
-// Whether the character ending just before s[at] (s[at - 1] >= 0x80) is a word character, as a
-// forward decode from the line start would see it. A sequence consumes only trail bytes after
-// its lead, so that character starts at the nearest non-trail byte at most four back; if
-// decoding from there does not end exactly at `at`, the bytes before `at` are an error.
+// Whether the character before a keyword candidate that starts at s[at] (s[at - 1] >= 0x80) is a
+// word character: the one that holds s[at - 1], as a forward decode from the line start reads it.
 bool word_char_ends_at(const unsigned char* s, std::size_t at) {
-    std::size_t p = at - 1;
-    while (p > 0 && at - p < 4 && is_trail(s[p])) --p;
-    const int32_t len = static_cast<int32_t>(at - p);
-    int32_t i = 0;
-    UChar32 c;
-    U8_NEXT(s + p, i, len, c);
-    return c >= 0 && i == len && is_word_char(static_cast<char32_t>(c));
+    const std::string_view before(reinterpret_cast<const char*>(s), at);
+    const std::size_t start = utf8::character_start(before, at - 1);
+    return start != std::string_view::npos && is_word_char(utf8::decode(before, start).code_point);
 }
 
 // Bit k set when s[at + k] is an ASCII word byte, for the bytes of [at, min(at + 16, n)).
@@ -208,30 +197,25 @@ void scan_line(std::string_view line, std::vector<Span>& out) {
 }
 
 std::vector<Span> reference_scan(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
 
-    // One forward decode of the whole document: the character starting at and ending at each
-    // byte offset. U+FFFD stands for ill-formed bytes and for "nothing there" (document ends);
-    // both are non-word, like the LF that bounds each line.
-    std::vector<char32_t> starts_at(n + 1, U'\uFFFD'), ends_at(n + 1, U'\uFFFD');
-    for (std::size_t i = 0; i < n;) {
-        const int32_t len = static_cast<int32_t>(std::min<std::size_t>(n - i, 4));
-        int32_t k = 0;
-        UChar32 c;
-        U8_NEXT(s + i, k, len, c);
-        const char32_t ch = c >= 0 ? static_cast<char32_t>(c) : U'\uFFFD';
-        starts_at[i] = ch;
-        ends_at[i + k] = ch;
-        i += k;
+    // One forward decode of the whole document: the character before and the character after
+    // each byte offset. U+FFFD stands for "nothing there" (the document's ends), which is
+    // non-word like the LF that bounds each line and like bytes that are not well-formed.
+    std::vector<char32_t> after(n + 1, utf8::replacement), before(n + 1, utf8::replacement);
+    for (std::size_t i = 0, start = utf8::next_start(text, 0); start < n;) {
+        const auto [c, length] = utf8::decode(text, start);
+        for (; i <= start; ++i) after[i] = c;
+        for (; i <= start + length; ++i) before[i] = c;
+        i = start + 1;
+        start += length;
     }
-
     std::vector<Span> out;
     for (std::string_view word : keyword_list) {
         for (std::size_t at = text.find(word); at != std::string_view::npos;
              at = text.find(word, at + 1)) {
             const std::size_t end = at + word.size();
-            if (is_word_char(ends_at[at]) || is_word_char(starts_at[end])) continue;
+            if (is_word_char(before[at]) || is_word_char(after[end])) continue;
             out.push_back({at, end, Kind::keyword});
         }
     }

@@ -1,5 +1,6 @@
 // Finds the keywords and comments of Python-like text, one line at a time, for the editor's
-// colouring. Offsets are bytes of UTF-8 text; lines are separated by LF only.
+// colouring. Offsets are bytes of UTF-8 text (bytes that are not well-formed are read as
+// editor/utf8.h says); lines are separated by LF only.
 #pragma once
 
 #include <array>

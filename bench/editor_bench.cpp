@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -32,6 +34,19 @@ std::string make_document(std::size_t bytes) {
     for (std::size_t i = 0; out.size() < bytes; ++i) out += lines[i % 6];
     out.resize(bytes);
     return out;
+}
+
+// A figure of /proc/self/status in KB, such as "VmHWM:" (the peak resident memory).
+long rss_kb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+long peak_rss_kb() {
+    return rss_kb("VmHWM:");
 }
 
 struct Window {
@@ -169,6 +184,17 @@ void big_document_bench(bench::Report& r) {
     const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
     r.push_back({"open 100 MB until idle | peak RSS", out.toStdString()});
 
+    // The first keys after an open are where the component would grow its buffers.
+    QProcess typing;
+    typing.start(QCoreApplication::applicationFilePath(), {"--open-and-type-child", path});
+    typing.waitForFinished(120000);
+    for (const QString& row : QString::fromUtf8(typing.readAllStandardOutput()).split('\n')) {
+        const qsizetype bar = row.indexOf('|');
+        if (bar > 0)
+            r.push_back(
+                {row.left(bar).trimmed().toStdString(), row.mid(bar + 1).trimmed().toStdString()});
+    }
+
     Window w;
     w.app->open_file_by_path(path);
     w.idle();
@@ -198,9 +224,20 @@ void big_document_bench(bench::Report& r) {
 
     w.area().insert_text(w.area().length() / 2, "x");
     w.app->current_file = dir.filePath("saved.py");
+    // From here the peak is the save's: writing 5 to clear_refs resets VmHWM to the current RSS.
+    std::ofstream clear_refs("/proc/self/clear_refs");
+    clear_refs << "5";
+    clear_refs.close();
+    const bool peak_reset = !clear_refs.fail();
+    const long resident = rss_kb("VmRSS:");
     start = bench::Clock::now();
     w.app->save_file();
-    r.push_back({"save 100 MB", bench::format_ms(bench::ms_since(start))});
+    const double save_ms = bench::ms_since(start);
+    char save_peak[96] = "";
+    if (peak_reset)
+        std::snprintf(save_peak, sizeof save_peak, ", peak RSS %+.0f MB over before the save",
+                      (rss_kb("VmHWM:") - resident) / 1024.0);
+    r.push_back({"save 100 MB", bench::format_ms(save_ms) + save_peak});
     start = bench::Clock::now();
     volatile bool same = w.app->document_equals(w.app->last_saved_content);
     (void)same;
@@ -210,15 +247,43 @@ void big_document_bench(bench::Report& r) {
 bench::Registrar keys("editor: keystrokes", keystroke_bench);
 bench::Registrar big("editor: 100 MB document", big_document_bench);
 
-long peak_rss_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 }  // namespace
+
+// The child process of the typing-after-open benchmark: opens one file, types 50 keys at the
+// caret (the end of the document), and reports each key until painted and the peak memory from
+// the open to the last key.
+int open_and_type_child(const char* path) {
+    Window w;
+    const long before = peak_rss_kb();
+    w.app->open_file_by_path(QString::fromLocal8Bit(path));
+    w.idle();
+    QWidget* target = w.area().widget();
+    std::vector<double> keys;
+    for (int i = 0; i < 50; ++i) {
+        const QString ch(QChar(i % 7 == 6 ? ' ' : QChar('a' + i % 26)));
+        const auto start = bench::Clock::now();
+        QTest::sendKeyEvent(QTest::KeyAction::Press, target, Qt::Key_unknown, ch, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::KeyAction::Release, target, Qt::Key_unknown, ch, Qt::NoModifier);
+        w.idle();
+        keys.push_back(bench::ms_since(start));
+    }
+    const auto worst = std::max_element(keys.begin(), keys.end());
+    std::string each;
+    for (double ms : keys) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%s%.2f", each.empty() ? "" : " ", ms);
+        each += buf;
+    }
+    const double size_mb = double(QFile(path).size()) / (1024 * 1024);
+    std::printf(
+        "first 50 keys after opening 100 MB, painted | %.3f ms max (key %d), %.3f ms "
+        "median\n",
+        *worst, int(worst - keys.begin()) + 1, bench::summarise(keys).median);
+    std::printf("  ... each key, ms | %s\n", each.c_str());
+    std::printf("  ... peak RSS from the open to the 50th key | %.0f MB (%.2f x the file)\n",
+                peak_rss_kb() / 1024.0, (peak_rss_kb() - before) / 1024.0 / size_mb);
+    return 0;
+}
 
 // The child process of the open benchmark: opens one file and reports time and peak memory.
 int load_child(const char* path) {

@@ -25,6 +25,7 @@ std::string format_ms(double ms) {
 }  // namespace bench
 
 int load_child(const char* path);
+int open_and_type_child(const char* path);
 
 namespace {
 // The offscreen platform warns about every shown window; the table stays readable without it.
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--load-child") return load_child(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--open-and-type-child")
+        return open_and_type_child(argv[2]);
     std::string filter = argc > 1 ? argv[1] : "";
     std::printf("%-56s | %s\n", "benchmark", "figures");
     std::printf("%s\n", std::string(100, '-').c_str());

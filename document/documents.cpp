@@ -1,7 +1,4 @@
 // New, open, save, save as, the title and the exit guard.
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QSaveFile>
 #include <cstring>
@@ -9,68 +6,60 @@
 
 #include "app/skerrin.h"
 #include "document/file_format.h"
+#include "document/file_io.h"
+#include "document/save_stream.h"
 #include "editor/scintilla.h"
 
 namespace {
 
 const QString error_title = QStringLiteral("Ошибка");
+const QString load_failed = QStringLiteral("Не удалось открыть файл:\n");
+const QString save_failed = QStringLiteral("Не удалось сохранить файл:\n");
 
-QString file_error(const QFileDevice& file) {
-    return file.errorString().isEmpty() ? QStringLiteral("Unknown error") : file.errorString();
+// Room left in the buffers after a load. The component grows its text and style buffers only
+// when their gap is used up, by copying both into fresh memory: inserted whole into an empty
+// buffer, a document gets a gap of 8 bytes, and the 8th key typed after opening 100 MB copied
+// 200 MB (0.2 s frozen, peak memory from 4.2 to 5.4 times the file). Made while the buffers are
+// empty, the room costs no copy; a sixteenth (6 MB on 100 MB) outlasts any typing.
+Pos edit_room(std::size_t length) {
+    return static_cast<Pos>(length / 16 + 4096);
 }
 
-// Reads the whole file into `out`; on failure gives the reason.
-bool read_whole_file(const QString& path, QByteArray& out, QString& error) {
-    if (QFileInfo(path).isDir()) {
-        error = QStringLiteral("Is a directory");
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file_error(file);
-        return false;
-    }
-    if (file.size() > TextArea::max_length) {
-        error = QStringLiteral("File too large: %1 bytes, at most %2 can be edited")
-                    .arg(file.size())
-                    .arg(TextArea::max_length);
-        return false;
-    }
+// Replaces the whole text of `area` by `text`, leaving the caret after it and the first line at
+// the top of the view. The removal and the insertion are edits like any other, so undo brings
+// the old text back.
+void show_loaded_text(TextArea& area, std::string_view text) {
+    area.clear_all();
+    // The room must exceed what is inserted, as the component regrows a gap no larger than the
+    // insertion: room of just the text's size peaked at 6.8 times the file, room made after the
+    // insertion (copying the buffers once more) at 5.2, and this at 4.3. A failed allocation in
+    // here is not caught: the component's buffer counts its new room before allocating it, so it
+    // is not safe to go on using after one.
+    if (!text.empty()) area.reserve(static_cast<Pos>(text.size()) + edit_room(text.size()));
+    area.add_text(text);
+    area.set_first_visible_line(0);
+}
+
+// A copy of the text of `area`. Throws std::bad_alloc when there is no memory for it.
+QByteArray copy_of(const TextArea& area) {
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(area.length()));
+    area.for_each_piece([&](std::string_view piece) {
+        out.append(piece.data(), static_cast<qsizetype>(piece.size()));
+    });
+    return out;
+}
+
+// After a write that succeeded, the text written becomes the saved text. The old copy is let go
+// first, so the two never stand side by side in memory. Without memory for the new one the saved
+// text stays empty: the file holds the text, but a document that is not empty counts as modified,
+// so the exit guard asks once more rather than let anything go unsaved.
+void remember_written_text(QByteArray& saved, const TextArea& area) {
+    saved = QByteArray();
     try {
-        QByteArray data(static_cast<qsizetype>(file.size()), Qt::Uninitialized);
-        qint64 filled = 0;
-        while (filled < data.size()) {
-            const qint64 got = file.read(data.data() + filled, data.size() - filled);
-            if (got < 0) {
-                error = file_error(file);
-                return false;
-            }
-            if (got == 0) break;  // the file shrank while being read
-            filled += got;
-        }
-        data.truncate(static_cast<qsizetype>(filled));
-        // Files that report no size (pipes, /proc) or that grew are read on to their end.
-        char block[64 * 1024];
-        for (;;) {
-            const qint64 got = file.read(block, sizeof block);
-            if (got < 0) {
-                error = file_error(file);
-                return false;
-            }
-            if (got == 0) break;
-            if (data.size() + got > TextArea::max_length) {
-                error = QStringLiteral("File too large: at most %1 bytes can be edited")
-                            .arg(TextArea::max_length);
-                return false;
-            }
-            data.append(block, static_cast<qsizetype>(got));
-        }
-        out = std::move(data);
+        saved = copy_of(area);
     } catch (const std::bad_alloc&) {
-        error = QStringLiteral("Not enough memory to load the file");
-        return false;
     }
-    return true;
 }
 
 }  // namespace
@@ -96,23 +85,12 @@ void Skerrin::open_file() {
 void Skerrin::open_file_by_path(const QString& file_path) {
     QByteArray data;
     QString error;
-    if (!read_whole_file(file_path, data, error)) {
-        prompts.error_box(error_title, QStringLiteral("Не удалось открыть файл:\n") + error);
+    if (!file_io::read_whole_file(file_path, TextArea::max_length, data, error) ||
+        !file_io::decode_document(data, error)) {
+        prompts.error_box(error_title, load_failed + error);
         return;
     }
-    if (const auto bad =
-            file_format::find_utf8_error({data.constData(), std::size_t(data.size())})) {
-        prompts.error_box(error_title, QStringLiteral("Не удалось открыть файл:\n") +
-                                           QString::fromStdString(bad->description));
-        return;
-    }
-    data.truncate(static_cast<qsizetype>(
-        file_format::normalise_line_breaks(data.data(), static_cast<std::size_t>(data.size()))));
-
-    text_area->clear_all();
-    text_area->add_text({data.constData(), static_cast<std::size_t>(data.size())});
-    // The caret stays after the inserted text; the view shows the first line.
-    text_area->set_first_visible_line(0);
+    show_loaded_text(*text_area, {data.constData(), static_cast<std::size_t>(data.size())});
     current_file = file_path;
     last_saved_content = std::move(data);
     set_title_for(file_path);
@@ -122,12 +100,7 @@ void Skerrin::open_file_by_path(const QString& file_path) {
 }
 
 QByteArray Skerrin::document_text() const {
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(text_area->length()));
-    text_area->for_each_piece([&](std::string_view piece) {
-        out.append(piece.data(), static_cast<qsizetype>(piece.size()));
-    });
-    return out;
+    return copy_of(*text_area);
 }
 
 bool Skerrin::document_equals(const QByteArray& text) const {
@@ -142,35 +115,40 @@ bool Skerrin::document_equals(const QByteArray& text) const {
     return equal;
 }
 
-bool Skerrin::write_file(const QString& path, const QByteArray& text, QString& error) {
-    // The old file is replaced only once every byte of the new one is written and flushed; a
-    // failure anywhere leaves it as it was.
+bool Skerrin::write_file(const QString& path, QString& error) {
+    // The old file is replaced only once every byte of the new one is written and flushed, so a
+    // failure leaves it as it was. Where no file can be made beside it (a folder the user may not
+    // write to, holding a file the user may), it is written in place instead, as a plain write
+    // would; a failure part-way then leaves it partly written.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file_error(file);
-        return false;
-    }
-    const std::string_view separator = file_format::platform_line_separator();
-    const std::string_view all(text.constData(), static_cast<std::size_t>(text.size()));
-    bool ok = true;
-    if (separator == "\n") {
-        ok = write_bytes(file, all.data(), static_cast<qint64>(all.size()));
-    } else {
-        std::string chunk;
-        constexpr std::size_t step = 1 << 20;
-        for (std::size_t at = 0; ok && at < all.size(); at += step) {
-            chunk.clear();
-            file_format::append_with_separator(chunk, all.substr(at, step), separator);
-            ok = write_bytes(file, chunk.data(), static_cast<qint64>(chunk.size()));
+    file.setDirectWriteFallback(true);
+    try {
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = file_io::device_error(file);
+            return false;
         }
-    }
-    if (!ok) {
-        error = file_error(file);
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file_error(file);
+        const std::string_view separator = file_format::platform_line_separator();
+        std::string scratch;
+        bool ok = true;
+        text_area->for_each_piece([&](std::string_view piece) {
+            ok = ok &&
+                 save_stream::stream_with_separator(
+                     piece, separator, scratch, [&](std::string_view block) {
+                         return write_bytes(file, block.data(), static_cast<qint64>(block.size()));
+                     });
+        });
+        if (!ok) {
+            error = file_io::device_error(file);
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.commit()) {
+            error = file_io::device_error(file);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        if (file.isOpen()) file.cancelWriting();
+        error = file_io::out_of_memory_saving();
         return false;
     }
     return true;
@@ -181,27 +159,25 @@ void Skerrin::save_file() {
         save_file_as();
         return;
     }
-    const QByteArray text = document_text();
     QString error;
-    if (!write_file(*current_file, text, error)) {
-        prompts.error_box(error_title, QStringLiteral("Не удалось сохранить файл:\n") + error);
+    if (!write_file(*current_file, error)) {
+        prompts.error_box(error_title, save_failed + error);
         return;
     }
-    last_saved_content = text;
+    remember_written_text(last_saved_content, *text_area);
 }
 
 void Skerrin::save_file_as() {
     const auto path = prompts.save_path();
     if (!path) return;
-    const QByteArray text = document_text();
     QString error;
-    if (!write_file(*path, text, error)) {
-        prompts.error_box(error_title, QStringLiteral("Не удалось сохранить файл:\n") + error);
+    if (!write_file(*path, error)) {
+        prompts.error_box(error_title, save_failed + error);
         return;
     }
     current_file = *path;
-    last_saved_content = text;
     set_title_for(*path);
+    remember_written_text(last_saved_content, *text_area);
 }
 
 void Skerrin::confirm_exit() {

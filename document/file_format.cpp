@@ -6,89 +6,153 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/utf8.h"
+
 namespace file_format {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// memcpy keeps unaligned loads defined behaviour; at -O1 and above it compiles to one mov.
-inline std::uint64_t load64(const void* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline bool is_continuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// The high bit of each byte of v equal to `byte`, and no other bits. This is the exact form of
-// the zero-byte test on v ^ pattern (the shorter one can also flag the byte after a match), so the
-// lowest set bit locates the first match and the bit count is the number of matches.
-template <unsigned char byte>
-inline std::uint64_t bytes_equal(std::uint64_t v) {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t x = v ^ (byte * kOnes);
-    return ~(((x & low7) + low7) | x | low7);
-}
+using utf8::high_bits;
+using utf8::load_word;
 
 inline std::uint64_t carriage_returns(std::uint64_t v) {
-    return bytes_equal<'\r'>(v);
+    return utf8::lanes_equal(v, '\r');
 }
 inline std::uint64_t line_feeds(std::uint64_t v) {
-    return bytes_equal<'\n'>(v);
+    return utf8::lanes_equal(v, '\n');
 }
 
-// Byte counters in the lanes of one word, summed every 255 words before a lane can overflow:
-// std::count is not vectorised at -O2 and took 30 ms of a 100 MB save.
-std::size_t count_line_feeds(std::string_view text) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    std::size_t total = 0;
-    while (n - i >= 8) {
-        const std::size_t words = std::min<std::size_t>((n - i) / 8, 255);
-        std::uint64_t lanes = 0;
-        for (std::size_t k = 0; k < words; ++k, i += 8) lanes += line_feeds(load64(p + i)) >> 7;
-        lanes = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
-        total += static_cast<std::size_t>((lanes * 0x0001000100010001ull) >> 48);
+// The memory position, within its word, of the first byte a non-zero lane mask marks.
+inline std::size_t first_marked(std::uint64_t mask) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+    } else {
+        return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
     }
-    for (; i < n; ++i) total += p[i] == '\n' ? 1 : 0;
-    return total;
 }
 
-enum class Fault { stray_continuation, invalid_byte, truncated, overlong, surrogate, above_max };
+// ---------------------------------------------------------------------------------------------
+// Validation
+
+enum class Fault {
+    stray_continuation,  // a continuation byte that no lead byte announces
+    invalid_byte,        // 0xC0, 0xC1, 0xF5..0xFF
+    incomplete,          // a lead byte followed, too soon, by a byte that is not a continuation
+    truncated,           // a lead byte whose continuation bytes the end of the file cuts off
+    overlong,
+    surrogate,
+    above_max,
+};
+
+struct SequenceFault {
+    Fault fault;
+    std::size_t read;  // bytes of the sequence before the fault (the lead byte counts)
+};
+
+std::string hex(unsigned char b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(b));
+    return buf;
+}
+
+// "ведущим байтом 0xE2 и байтом продолжения 0x82" and the like, in the instrumental case, or in
+// the genitive ("ведущего байта 0xE2 и байта продолжения 0x82") for the end of the file.
+std::string sequence_bytes(const unsigned char* p, std::size_t read, bool genitive) {
+    std::string out = genitive ? "ведущего байта " : "ведущим байтом ";
+    out += hex(p[0]);
+    if (read > 1) {
+        out += read == 2 ? (genitive ? " и байта продолжения" : " и байтом продолжения")
+                         : (genitive ? " и байтов продолжения" : " и байтами продолжения");
+        for (std::size_t k = 1; k < read; ++k) out += " " + hex(p[k]);
+    }
+    return out;
+}
 
 // Kept out of line so the scanning loop carries no string-building code.
-[[gnu::noinline, gnu::cold]] Utf8Error make_error(Fault fault, std::size_t offset,
-                                                  unsigned char byte) {
-    char buf[96];
-    const auto at = static_cast<unsigned long long>(offset);
-    switch (fault) {
+[[gnu::noinline, gnu::cold]] Utf8Error make_error(const unsigned char* p, std::size_t offset,
+                                                  SequenceFault fault) {
+    const unsigned char* at = p + offset;
+    const std::string where = " в позиции " + std::to_string(offset);
+    std::string text;
+    switch (fault.fault) {
         case Fault::stray_continuation:
-            std::snprintf(buf, sizeof buf, "stray UTF-8 continuation byte 0x%02X at offset %llu",
-                          static_cast<unsigned>(byte), at);
+            text = "байт продолжения UTF-8 " + hex(*at) + " без ведущего байта" + where;
             break;
         case Fault::invalid_byte:
-            std::snprintf(buf, sizeof buf, "invalid UTF-8 byte 0x%02X at offset %llu",
-                          static_cast<unsigned>(byte), at);
+            text = "недопустимый байт UTF-8 " + hex(*at) + where;
+            break;
+        case Fault::incomplete:
+            text = "неполная последовательность UTF-8" + where + ": за " +
+                   sequence_bytes(at, fault.read, false) + " следует " + hex(at[fault.read]);
             break;
         case Fault::truncated:
-            std::snprintf(buf, sizeof buf, "truncated UTF-8 sequence at offset %llu", at);
+            text = "последовательность UTF-8" + where + " обрывается в конце файла после " +
+                   sequence_bytes(at, fault.read, true);
             break;
         case Fault::overlong:
-            std::snprintf(buf, sizeof buf, "overlong UTF-8 sequence at offset %llu", at);
+            text = "избыточно длинная последовательность UTF-8" + where;
             break;
         case Fault::surrogate:
-            std::snprintf(buf, sizeof buf, "UTF-8-encoded surrogate at offset %llu", at);
+            text = "недопустимый в UTF-8 суррогатный код" + where;
             break;
         case Fault::above_max:
-            std::snprintf(buf, sizeof buf, "UTF-8 sequence above U+10FFFF at offset %llu", at);
+            text = "последовательность UTF-8 со значением больше U+10FFFF" + where;
             break;
     }
-    return Utf8Error{offset, buf};
+    return Utf8Error{offset, std::move(text)};
+}
+
+// The length of the well-formed sequence that starts at p[i] (a byte >= 0x80), or 0 with `fault`
+// set. Its second byte decides overlong, surrogate and too-large forms, so those are reported even
+// when the sequence is also cut short after it.
+inline std::size_t check_sequence(const unsigned char* p, std::size_t i, std::size_t n,
+                                  SequenceFault& fault) {
+    const unsigned char b0 = p[i];
+    if (!utf8::is_valid_lead(b0)) {
+        fault = {utf8::is_continuation(b0) ? Fault::stray_continuation : Fault::invalid_byte, 1};
+        return 0;
+    }
+    const std::size_t length = utf8::announced_length(b0);
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= n) {
+            fault = {Fault::truncated, k};
+            return 0;
+        }
+        const unsigned char b = p[i + k];
+        if (!utf8::is_continuation(b)) {
+            fault = {Fault::incomplete, k};
+            return 0;
+        }
+        const utf8::ByteRange second = utf8::second_byte_range(b0);
+        if (k == 1 && (b < second.low || b > second.high)) {
+            fault = {b0 == 0xED   ? Fault::surrogate
+                     : b0 == 0xF4 ? Fault::above_max
+                                  : Fault::overlong,
+                     1};
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Skips ASCII from p[i]: 32 bytes per test (one branch per 32 bytes), then word by word up to the
+// first byte >= 0x80 or the last bytes that do not fill a word.
+inline std::size_t skip_ascii(const unsigned char* p, std::size_t i, std::size_t n) {
+    while (n - i >= 32) {
+        const std::uint64_t any =
+            load_word(p + i) | load_word(p + i + 8) | load_word(p + i + 16) | load_word(p + i + 24);
+        if (any & high_bits) break;
+        i += 32;
+    }
+    while (n - i >= 8) {
+        const std::uint64_t high = load_word(p + i) & high_bits;
+        if (high) {
+            if constexpr (std::endian::native == std::endian::little) i += first_marked(high);
+            break;
+        }
+        i += 8;
+    }
+    return i;
 }
 
 // Checks 8 bytes that may hold only ASCII and two-byte sequences (Cyrillic, Greek, Hebrew,
@@ -98,9 +162,9 @@ enum class Fault { stray_continuation, invalid_byte, truncated, overlong, surrog
 // the last byte of `v`. Little-endian lane order: memory byte k is bits 8k..8k+7.
 inline bool two_byte_block_ok(std::uint64_t v, std::uint64_t& carry) {
     const std::uint64_t shifted = v << 1;  // bit 6 of each byte under its bit 7
-    const std::uint64_t top_two = v & shifted & kHighBits;
+    const std::uint64_t top_two = v & shifted & high_bits;
     if (top_two & (v << 2)) return false;  // a byte E0..FF: three- or four-byte sequences
-    const std::uint64_t continuation = v & ~shifted & kHighBits;
+    const std::uint64_t continuation = utf8::continuation_lanes(v);
     const std::uint64_t lead = top_two;
     // C0 and C1 are the leads with bits 1..4 clear; adding 0x7F lifts bit 7 unless all are clear.
     const std::uint64_t overlong_lead =
@@ -112,150 +176,179 @@ inline bool two_byte_block_ok(std::uint64_t v, std::uint64_t& carry) {
     return true;
 }
 
+// Skips 8-byte blocks of ASCII and two-byte sequences from p[i] (little-endian machines only).
+// Sets `ascii_again` when a block of plain ASCII ends the run, so the caller goes back to the
+// faster ASCII skip; otherwise returns at a character boundary where a block failed.
+inline std::size_t skip_two_byte_text(const unsigned char* p, std::size_t i, std::size_t n,
+                                      bool& ascii_again) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t carry = 0;
+        while (n - i >= 8) {
+            const std::uint64_t v = load_word(p + i);
+            if (!two_byte_block_ok(v, carry)) break;
+            i += 8;
+            if ((v & high_bits) == 0) {
+                ascii_again = true;
+                return i;
+            }
+        }
+        // A lead byte at the end of the last good block is checked again together with its
+        // continuation, so that the caller starts on a character boundary.
+        if (carry) --i;
+    }
+    return i;
+}
+
+// Character by character for at least one word from p[i] (a character boundary): faults, three-
+// and four-byte sequences and the last bytes of the buffer. Returns where the faster skips may
+// take over again, or sets `error` at the first fault.
+inline std::size_t check_characters(const unsigned char* p, std::size_t i, std::size_t n,
+                                    std::optional<Utf8Error>& error) {
+    const std::size_t resume = i + 8;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            ++i;
+            if (i >= resume) break;
+            continue;
+        }
+        SequenceFault fault;
+        const std::size_t length = check_sequence(p, i, n, fault);
+        if (length == 0) {
+            error = make_error(p, i, fault);
+            return n;
+        }
+        i += length;
+        // Three- and four-byte text stays here: the block check would fail on its next word.
+        if (length == 2 && i >= resume) break;
+    }
+    return i;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line breaks
+
+// Moves the text from r down to w a word at a time, up to the word that holds the next CR; returns
+// that word's CR mask, or 0 when fewer than 8 bytes are left.
+inline std::uint64_t move_to_carriage_return(char* data, std::size_t size, std::size_t& r,
+                                             std::size_t& w) {
+    // Nothing moves before the first CR, so an LF-only file costs one read of the buffer.
+    while (size - r >= 32) {
+        const std::uint64_t a = load_word(data + r), b = load_word(data + r + 8),
+                            c = load_word(data + r + 16), d = load_word(data + r + 24);
+        if (carriage_returns(a) | carriage_returns(b) | carriage_returns(c) | carriage_returns(d))
+            break;
+        // All 32 bytes are in registers, so stores that overlap them (w <= r) lose nothing.
+        if (w != r) {
+            std::memcpy(data + w, &a, 8);
+            std::memcpy(data + w + 8, &b, 8);
+            std::memcpy(data + w + 16, &c, 8);
+            std::memcpy(data + w + 24, &d, 8);
+        }
+        r += 32;
+        w += 32;
+    }
+    while (size - r >= 8) {
+        const std::uint64_t v = load_word(data + r);
+        if (const std::uint64_t cr = carriage_returns(v)) return cr;
+        if (w != r) std::memcpy(data + w, &v, 8);
+        r += 8;
+        w += 8;
+    }
+    return 0;
+}
+
+// Moves the bytes before the first CR that `cr` marks in the word at r, and writes that CR (with
+// the LF after it, if any) as one LF.
+inline void replace_carriage_return(char* data, std::size_t size, std::uint64_t cr, std::size_t& r,
+                                    std::size_t& w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::size_t before = first_marked(cr);
+        // A whole-word store would overwrite [r, w + 8), still to be read, until the text
+        // has shrunk by at least 8 bytes; from then on it replaces a byte loop per line.
+        if (r - w >= 8) {
+            std::memcpy(data + w, data + r, 8);
+        } else {
+            for (std::size_t k = 0; k < before; ++k) data[w + k] = data[r + k];
+        }
+        r += before;
+        w += before;
+    } else {
+        while (data[r] != '\r') data[w++] = data[r++];
+    }
+    data[w++] = '\n';
+    ++r;
+    if (r < size && data[r] == '\n') ++r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// Copies `text` to `dst` with each LF written as `separator`. `dst` has room for the result and
+// 8 bytes more, so that every word and every short separator is stored whole, even when only
+// part of it is kept; appending line by line instead cost 160 ms for 100 MB of 40-character lines.
+void copy_with_separator(char* dst, std::string_view text, std::string_view separator) {
+    const char* src = text.data();
+    const char* const end = src + text.size();
+    std::uint64_t separator_word = 0;
+    if (!separator.empty())
+        std::memcpy(&separator_word, separator.data(), std::min<std::size_t>(separator.size(), 8));
+    const bool short_separator = separator.size() <= 8;
+    auto put_separator = [&] {
+        if (short_separator) {
+            std::memcpy(dst, &separator_word, 8);
+        } else {
+            std::memcpy(dst, separator.data(), separator.size());
+        }
+        dst += separator.size();
+    };
+
+    while (end - src >= 8) {
+        const std::uint64_t v = load_word(src);
+        std::memcpy(dst, &v, 8);
+        const std::uint64_t lf = line_feeds(v);
+        if (lf == 0) {
+            src += 8;
+            dst += 8;
+            continue;
+        }
+        const std::size_t before = first_marked(lf);
+        src += before + 1;
+        dst += before;
+        put_separator();
+    }
+    for (; src != end; ++src) {
+        if (*src == '\n') {
+            put_separator();
+        } else {
+            *dst++ = *src;
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
+    std::optional<Utf8Error> error;
     while (i < n) {
-        // Four words per test: one branch per 32 bytes.
-        while (n - i >= 32) {
-            const std::uint64_t any =
-                load64(p + i) | load64(p + i + 8) | load64(p + i + 16) | load64(p + i + 24);
-            if (any & kHighBits) break;
-            i += 32;
-        }
-        while (n - i >= 8) {
-            const std::uint64_t high = load64(p + i) & kHighBits;
-            if (high) {
-                if constexpr (std::endian::native == std::endian::little)
-                    i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
-                break;
-            }
-            i += 8;
-        }
-
-        if constexpr (std::endian::native == std::endian::little) {
-            std::uint64_t carry = 0;
-            bool ascii_again = false;
-            while (n - i >= 8) {
-                const std::uint64_t v = load64(p + i);
-                if (!two_byte_block_ok(v, carry)) break;
-                i += 8;
-                if ((v & kHighBits) == 0) {
-                    ascii_again = true;
-                    break;
-                }
-            }
-            if (ascii_again) continue;
-            // A lead byte at the end of the last good block is checked again below together with
-            // its continuation, so that the scalar code starts on a character boundary.
-            if (carry) --i;
-        }
-
-        // Character by character for at least one word: faults, three- and four-byte sequences
-        // and the last bytes of the buffer. Everything before `i` is known to be well-formed, so
-        // the first fault found here is the first in the buffer.
-        const std::size_t resume = i + 8;
-        while (i < n) {
-            const unsigned char b0 = p[i];
-            if (b0 < 0x80) {
-                ++i;
-                if (i >= resume) break;
-                continue;
-            }
-            if (b0 < 0xC2) {
-                return make_error(b0 < 0xC0 ? Fault::stray_continuation : Fault::invalid_byte, i,
-                                  b0);
-            }
-            if (b0 < 0xE0) {
-                if (n - i < 2 || !is_continuation(p[i + 1]))
-                    return make_error(Fault::truncated, i, b0);
-                i += 2;
-                if (i >= resume) break;
-                continue;
-            }
-            if (b0 < 0xF0) {
-                // The second byte decides overlong and surrogate forms, so those are reported
-                // even when the sequence is also cut short after it.
-                if (n - i < 2 || !is_continuation(p[i + 1]))
-                    return make_error(Fault::truncated, i, b0);
-                const unsigned char b1 = p[i + 1];
-                if (b0 == 0xE0 && b1 < 0xA0) return make_error(Fault::overlong, i, b0);
-                if (b0 == 0xED && b1 >= 0xA0) return make_error(Fault::surrogate, i, b0);
-                if (n - i < 3 || !is_continuation(p[i + 2]))
-                    return make_error(Fault::truncated, i, b0);
-                i += 3;
-                continue;
-            }
-            if (b0 < 0xF5) {
-                if (n - i < 2 || !is_continuation(p[i + 1]))
-                    return make_error(Fault::truncated, i, b0);
-                const unsigned char b1 = p[i + 1];
-                if (b0 == 0xF0 && b1 < 0x90) return make_error(Fault::overlong, i, b0);
-                if (b0 == 0xF4 && b1 >= 0x90) return make_error(Fault::above_max, i, b0);
-                if (n - i < 3 || !is_continuation(p[i + 2]))
-                    return make_error(Fault::truncated, i, b0);
-                if (n - i < 4 || !is_continuation(p[i + 3]))
-                    return make_error(Fault::truncated, i, b0);
-                i += 4;
-                continue;
-            }
-            return make_error(Fault::invalid_byte, i, b0);
-        }
+        i = skip_ascii(p, i, n);
+        bool ascii_again = false;
+        i = skip_two_byte_text(p, i, n, ascii_again);
+        if (ascii_again) continue;
+        // Everything before `i` is known to be well-formed, so the first fault found here is the
+        // first in the buffer.
+        i = check_characters(p, i, n, error);
     }
-    return std::nullopt;
+    return error;
 }
 
 std::size_t normalise_line_breaks(char* data, std::size_t size) {
     std::size_t r = 0;
     std::size_t w = 0;
-    while (r < size) {
-        // Nothing moves before the first CR, so an LF-only file costs one read of the buffer.
-        while (size - r >= 32) {
-            const std::uint64_t a = load64(data + r), b = load64(data + r + 8),
-                                c = load64(data + r + 16), d = load64(data + r + 24);
-            if (carriage_returns(a) | carriage_returns(b) | carriage_returns(c) |
-                carriage_returns(d))
-                break;
-            // All 32 bytes are in registers, so stores that overlap them (w <= r) lose nothing.
-            if (w != r) {
-                std::memcpy(data + w, &a, 8);
-                std::memcpy(data + w + 8, &b, 8);
-                std::memcpy(data + w + 16, &c, 8);
-                std::memcpy(data + w + 24, &d, 8);
-            }
-            r += 32;
-            w += 32;
-        }
-        if (size - r < 8) break;
-        const std::uint64_t v = load64(data + r);
-        const std::uint64_t cr = carriage_returns(v);
-        if (cr == 0) {
-            if (w != r) std::memcpy(data + w, &v, 8);
-            r += 8;
-            w += 8;
-            continue;
-        }
-        if constexpr (std::endian::native == std::endian::little) {
-            const auto before = static_cast<std::size_t>(std::countr_zero(cr)) / 8;
-            // A whole-word store would overwrite [r, w + 8), still to be read, until the text
-            // has shrunk by at least 8 bytes; from then on it replaces a byte loop per line.
-            if (r - w >= 8) {
-                std::memcpy(data + w, &v, 8);
-            } else {
-                for (std::size_t k = 0; k < before; ++k) data[w + k] = data[r + k];
-            }
-            r += before;
-            w += before;
-        } else {
-            while (data[r] != '\r') data[w++] = data[r++];
-        }
-        data[w++] = '\n';
-        ++r;
-        if (r < size && data[r] == '\n') ++r;
-    }
+    while (const std::uint64_t cr = move_to_carriage_return(data, size, r, w))
+        replace_carriage_return(data, size, cr, r, w);
     // The last few bytes.
     while (r < size) {
         const char c = data[r++];
@@ -274,56 +367,11 @@ void append_with_separator(std::string& out, std::string_view text, std::string_
         out.append(text);
         return;
     }
-    const std::size_t breaks = count_line_feeds(text);
+    const auto breaks = static_cast<std::size_t>(utf8::count_byte(text, '\n'));
     const std::size_t start = out.size();
     const std::size_t total = text.size() - breaks + breaks * separator.size();
-    // Eight bytes of slack let every word and every short separator be stored whole, even when
-    // only part of it is kept; appending line by line instead cost 160 ms for 100 MB of
-    // 40-character lines.
     out.resize(start + total + 8);
-    char* dst = out.data() + start;
-    const char* src = text.data();
-    const char* const end = src + text.size();
-
-    std::uint64_t separator_word = 0;
-    if (!separator.empty())
-        std::memcpy(&separator_word, separator.data(), std::min<std::size_t>(separator.size(), 8));
-    const bool short_separator = separator.size() <= 8;
-    auto put_separator = [&] {
-        if (short_separator) {
-            std::memcpy(dst, &separator_word, 8);
-        } else {
-            std::memcpy(dst, separator.data(), separator.size());
-        }
-        dst += separator.size();
-    };
-
-    while (end - src >= 8) {
-        const std::uint64_t v = load64(src);
-        std::memcpy(dst, &v, 8);
-        const std::uint64_t lf = line_feeds(v);
-        if (lf == 0) {
-            src += 8;
-            dst += 8;
-            continue;
-        }
-        std::size_t before;
-        if constexpr (std::endian::native == std::endian::little) {
-            before = static_cast<std::size_t>(std::countr_zero(lf)) / 8;
-        } else {
-            before = static_cast<std::size_t>(std::countl_zero(lf)) / 8;
-        }
-        src += before + 1;
-        dst += before;
-        put_separator();
-    }
-    for (; src != end; ++src) {
-        if (*src == '\n') {
-            put_separator();
-        } else {
-            *dst++ = *src;
-        }
-    }
+    copy_with_separator(out.data() + start, text, separator);
     out.resize(start + total);
 }
 

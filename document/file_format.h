@@ -11,12 +11,13 @@ namespace file_format {
 
 struct Utf8Error {
     std::size_t offset;       // first byte of the offending sequence (or the stray byte itself)
-    std::string description;  // names the kind of fault and the offset, for the user's message
+    std::string description;  // the user's message, in Russian: the kind of fault and the offset
 };
 
 // The first ill-formed sequence of `bytes`, or nothing when all of it is well-formed UTF-8.
-// Rejected: stray continuation bytes, 0xC0/0xC1/0xF5..0xFF, truncated sequences (also at the end),
-// overlong forms, encoded surrogates and values above U+10FFFF. A BOM and NUL are valid text.
+// Rejected: stray continuation bytes, 0xC0/0xC1/0xF5..0xFF, a lead byte followed too soon by a
+// byte that is not a continuation byte, a sequence cut off by the end of the bytes, overlong
+// forms, encoded surrogates and values above U+10FFFF. A BOM and NUL are valid text.
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
 
 // CR LF and lone CR each become one LF, in place; returns the new length (the first n bytes).

@@ -1,6 +1,7 @@
 #include "editor/change_tracker.h"
 
 #include "editor/text_stats.h"
+#include "editor/utf8.h"
 
 ChangeTracker::ChangeTracker(TextArea& a) : area(a) {
     recount();
@@ -15,9 +16,7 @@ std::int64_t ChangeTracker::word_starts(Pos begin, Pos end) const {
     bool after_space = true;
     if (begin > 0) {
         const Pos prev = area.position_before(begin);
-        std::size_t n;
-        after_space =
-            text_stats::is_whitespace(text_stats::decode_at(area.view(prev, begin), 0, n));
+        after_space = text_stats::is_whitespace(utf8::decode(area.view(prev, begin), 0).code_point);
     }
     return text_stats::count_word_starts(area.view(begin, end), after_space);
 }
@@ -79,11 +78,9 @@ void ChangeTracker::recount() {
         // A piece boundary may fall inside a character; count_word_starts skips the stray
         // continuation bytes and the lead byte carries the judgement.
         total_words += text_stats::count_word_starts(piece, after_space);
-        if (!piece.empty()) {
-            std::size_t i = piece.size() - 1;
-            while (i > 0 && (static_cast<unsigned char>(piece[i]) & 0xC0) == 0x80) --i;
-            std::size_t n;
-            after_space = text_stats::is_whitespace(text_stats::decode_at(piece, i, n));
-        }
+        const std::size_t last =
+            piece.empty() ? std::string_view::npos : utf8::character_start(piece, piece.size() - 1);
+        if (last != std::string_view::npos)
+            after_space = text_stats::is_whitespace(utf8::decode(piece, last).code_point);
     });
 }

@@ -124,6 +124,9 @@ void TextArea::add_text(std::string_view bytes) {
     send(QsciScintillaBase::SCI_ADDTEXT, bytes.size(),
          reinterpret_cast<std::intptr_t>(bytes.data()));
 }
+void TextArea::reserve(Pos bytes) {
+    send(QsciScintillaBase::SCI_ALLOCATE, bytes);
+}
 void TextArea::insert_text(Pos pos, std::string_view bytes) {
     // SCI_INSERTTEXT stops at a NUL; the target API takes a length.
     send(QsciScintillaBase::SCI_SETTARGETRANGE, pos, pos);

@@ -50,6 +50,9 @@ class TextArea {
     static constexpr Pos max_length = 0x7FFFFFFF;
     void clear_all();
     void add_text(std::string_view bytes);  // at the caret, which moves after it
+    // Gives the text and style buffers room for `bytes` in all, so that edits up to that size
+    // copy nothing; never shrinks them and changes no text.
+    void reserve(Pos bytes);
     void insert_text(Pos pos, std::string_view bytes);
     void delete_range(Pos pos, Pos length);
     void undo();

@@ -6,7 +6,7 @@
 #include "app/skerrin.h"
 #include "editor/change_tracker.h"
 #include "editor/scintilla.h"
-#include "editor/text_stats.h"
+#include "editor/utf8.h"
 
 QString Skerrin::status_text() {
     const Pos caret = text_area->caret();
@@ -36,8 +36,7 @@ void Skerrin::queue_status_refresh() {
 void Skerrin::show_statistics() {
     std::int64_t spaces_and_breaks = 0;
     text_area->for_each_piece([&](std::string_view piece) {
-        spaces_and_breaks +=
-            text_stats::count_byte(piece, ' ') + text_stats::count_byte(piece, '\n');
+        spaces_and_breaks += utf8::count_byte(piece, ' ') + utf8::count_byte(piece, '\n');
     });
     const std::int64_t characters = change_tracker->characters();
     const QString text = QStringLiteral(

@@ -1,8 +1,8 @@
 #include "editor/text_stats.h"
 
-#include <algorithm>
 #include <bit>
-#include <cstring>
+
+#include "editor/utf8.h"
 
 namespace text_stats {
 
@@ -24,34 +24,14 @@ bool is_whitespace(char32_t c) {
     }
 }
 
-char32_t decode_at(std::string_view text, std::size_t i, std::size_t& length) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t n = b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + n > text.size()) {
-        length = 1;
-        return b0;
-    }
-    char32_t c = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (std::size_t k = 1; k < n; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    length = n;
-    return c;
-}
-
 namespace {
 
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-std::uint64_t load8(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+using utf8::high_bits;
+using utf8::low_bits;
 
 // For eight ASCII bytes: the high bit of each byte set where the byte is >= n (n <= 0x80).
 constexpr std::uint64_t at_least(std::uint64_t x, unsigned n) {
-    return (x + ones * (0x80 - n)) & highs;
+    return (x + low_bits * (0x80 - n)) & high_bits;
 }
 
 // The high bit of each byte set where the ASCII byte is whitespace: 0x09..0x0D or 0x1C..0x20.
@@ -66,26 +46,10 @@ constexpr bool ascii_space(unsigned char b) {
 }  // namespace
 
 std::int64_t count_characters(std::string_view text) {
-    // Continuation bytes are 10xxxxxx; eight bytes at a time, in blocks short enough that the
-    // per-byte sums cannot overflow.
-    const char* p = text.data();
-    std::size_t n = text.size();
-    std::int64_t continuation = 0;
-    while (n >= 8) {
-        std::uint64_t sums = 0;
-        const std::size_t block = std::min<std::size_t>(n / 8, 255);
-        for (std::size_t k = 0; k < block; ++k, p += 8) {
-            const std::uint64_t x = load8(p);
-            sums += ((x & ~(x << 1)) & highs) >> 7;
-        }
-        n -= block * 8;
-        for (int k = 0; k < 8; ++k) continuation += (sums >> (8 * k)) & 0xFF;
-    }
-    for (; n > 0; --n, ++p) continuation += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
-    return static_cast<std::int64_t>(text.size()) - continuation;
+    return static_cast<std::int64_t>(text.size()) - utf8::count_continuation_bytes(text);
 }
 
-std::int64_t count_word_starts(std::string_view text, bool after_space) {
+SKERRIN_POPCNT std::int64_t count_word_starts(std::string_view text, bool after_space) {
     std::int64_t starts = 0;
     bool prev_space = after_space;
     const std::size_t size = text.size();
@@ -93,11 +57,11 @@ std::int64_t count_word_starts(std::string_view text, bool after_space) {
     while (i < size) {
         // Eight ASCII bytes at once: a start is a non-space byte right after a space.
         if (i + 8 <= size) {
-            const std::uint64_t x = load8(text.data() + i);
-            if ((x & highs) == 0) {
+            const std::uint64_t x = utf8::load_word(text.data() + i);
+            if ((x & high_bits) == 0) {
                 const std::uint64_t space = ascii_spaces(x);
                 const std::uint64_t before = (space << 8) | (prev_space ? 0x80u : 0u);
-                starts += std::popcount(~space & highs & before);
+                starts += std::popcount(~space & high_bits & before);
                 prev_space = (space >> 63) != 0;
                 i += 8;
                 continue;
@@ -108,14 +72,13 @@ std::int64_t count_word_starts(std::string_view text, bool after_space) {
         if (b < 0x80) {
             space = ascii_space(b);
             ++i;
-        } else if ((b & 0xC0) == 0x80) {
-            ++i;  // a continuation byte cut off at the start of the stretch belongs to no character
-                  // here
+        } else if (utf8::is_continuation(b)) {
+            ++i;  // stray, or the tail of a character that began before the stretch: no character
             continue;
         } else {
-            std::size_t n;
-            space = is_whitespace(decode_at(text, i, n));
-            i += n;
+            const utf8::Character c = utf8::decode(text, i);
+            space = is_whitespace(c.code_point);
+            i += c.length;
         }
         starts += !space && prev_space;
         prev_space = space;
@@ -123,18 +86,13 @@ std::int64_t count_word_starts(std::string_view text, bool after_space) {
     return starts;
 }
 
-std::int64_t count_byte(std::string_view text, char byte) {
-    return static_cast<std::int64_t>(std::count(text.begin(), text.end(), byte));
-}
-
 Totals count_document(std::string_view text) {
     Totals t;
     bool prev_space = true;
-    std::size_t i = 0;
+    std::size_t i = utf8::next_start(text, 0);
     while (i < text.size()) {
-        std::size_t n;
-        const char32_t c = decode_at(text, i, n);
-        i += n;
+        const auto [c, length] = utf8::decode(text, i);
+        i += length;
         ++t.characters;
         const bool space = is_whitespace(c);
         if (!space && prev_space) ++t.words;

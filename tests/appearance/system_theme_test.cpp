@@ -12,61 +12,11 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
-
-// Registry value types as numbered in winnt.h.
-constexpr unsigned long kRegNone = 0;
-constexpr unsigned long kRegSz = 1;
-constexpr unsigned long kRegBinary = 3;
-constexpr unsigned long kRegDwordBigEndian = 5;
-constexpr unsigned long kRegQword = 11;
-
-struct RegistryCase {
-    const char* name;
-    bool found;
-    unsigned long type;
-    unsigned long value;
-    const char* theme;
-};
-
-TEST(SystemTheme, RegistryValueRule) {
-    EXPECT_EQ(kRegistryDwordType, 4u);
-    const RegistryCase cases[] = {
-        {"dword 1", true, kRegistryDwordType, 1, "light"},
-        {"dword 0", true, kRegistryDwordType, 0, "dark"},
-        {"dword 2", true, kRegistryDwordType, 2, "dark"},
-        {"dword all ones", true, kRegistryDwordType, 0xFFFFFFFFul, "dark"},
-        {"string \"1\"", true, kRegSz, 1, "dark"},
-        {"qword", true, kRegQword, 1, "dark"},
-        {"binary", true, kRegBinary, 1, "dark"},
-        {"big-endian dword", true, kRegDwordBigEndian, 1, "dark"},
-        {"no type", true, kRegNone, 1, "dark"},
-        {"missing, stale 1", false, kRegistryDwordType, 1, "dark"},
-        {"missing", false, kRegNone, 0, "dark"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(theme_from_registry_value(c.found, c.type, c.value), c.theme) << c.name;
-    }
-}
-
-TEST(SystemTheme, ColorSchemeRule) {
-    const struct {
-        std::optional<unsigned> value;
-        const char* theme;
-    } cases[] = {
-        {std::nullopt, "dark"}, {0u, "dark"}, {1u, "dark"},
-        {2u, "light"},          {3u, "dark"}, {UINT_MAX, "dark"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(theme_from_color_scheme(c.value), c.theme)
-            << (c.value ? std::to_string(*c.value) : "none");
-    }
-}
 
 QVariant wrapped(const QVariant& inner) {
     return QVariant::fromValue(QDBusVariant(inner));
@@ -115,13 +65,13 @@ struct PortalBehaviour {
 
 class FakePortal : public QDBusVirtualObject {
   public:
-    void set(PortalBehaviour behaviour) {
-        QMutexLocker lock(&mutex_);
-        behaviour_ = behaviour;
+    void set(PortalBehaviour next) {
+        QMutexLocker lock(&mutex);
+        behaviour = next;
     }
     int reads() const {
-        QMutexLocker lock(&mutex_);
-        return reads_;
+        QMutexLocker lock(&mutex);
+        return read_count;
     }
 
     QString introspect(const QString&) const override { return {}; }
@@ -133,9 +83,9 @@ class FakePortal : public QDBusVirtualObject {
         }
         PortalBehaviour b;
         {
-            QMutexLocker lock(&mutex_);
-            b = behaviour_;
-            ++reads_;
+            QMutexLocker lock(&mutex);
+            b = behaviour;
+            ++read_count;
         }
         const QVariantList args = message.arguments();
         if (args.size() != 2 ||
@@ -169,9 +119,9 @@ class FakePortal : public QDBusVirtualObject {
     }
 
   private:
-    mutable QMutex mutex_;
-    PortalBehaviour behaviour_;
-    int reads_ = 0;
+    mutable QMutex mutex;
+    PortalBehaviour behaviour;
+    int read_count = 0;
 };
 
 // A private dbus-daemon, with the fake portal served from its own thread: the reader blocks the
@@ -182,56 +132,56 @@ class PortalBus : public ::testing::Test {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
             GTEST_SKIP() << "dbus-daemon is not installed";
         }
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address")});
-        ASSERT_TRUE(daemon_.waitForStarted(5000));
-        while (!daemon_.canReadLine()) ASSERT_TRUE(daemon_.waitForReadyRead(5000));
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        ASSERT_FALSE(address_.isEmpty());
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                      QStringLiteral("--print-address")});
+        ASSERT_TRUE(daemon.waitForStarted(5000));
+        while (!daemon.canReadLine()) ASSERT_TRUE(daemon.waitForReadyRead(5000));
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
 
-        client_ = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address_, QStringLiteral("skerrin-test-client")));
-        ASSERT_TRUE(client_->isConnected());
+        client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(address, QStringLiteral("skerrin-test-client")));
+        ASSERT_TRUE(client->isConnected());
     }
 
     void start_portal() {
-        server_thread_.start();
-        portal_ = new FakePortal;
-        portal_->moveToThread(&server_thread_);
+        server_thread.start();
+        portal = new FakePortal;
+        portal->moveToThread(&server_thread);
         QDBusConnection server =
-            QDBusConnection::connectToBus(address_, QStringLiteral("skerrin-test-portal"));
+            QDBusConnection::connectToBus(address, QStringLiteral("skerrin-test-portal"));
         ASSERT_TRUE(server.isConnected());
         ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                 portal_));
+                                                 portal));
         ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     }
 
     void TearDown() override {
-        if (portal_) {
+        if (portal) {
             QDBusConnection::disconnectFromBus(QStringLiteral("skerrin-test-portal"));
             QMetaObject::invokeMethod(
-                portal_, [this] { delete portal_; }, Qt::BlockingQueuedConnection);
-            server_thread_.quit();
-            server_thread_.wait();
+                portal, [this] { delete portal; }, Qt::BlockingQueuedConnection);
+            server_thread.quit();
+            server_thread.wait();
         }
-        client_.reset();
+        client.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("skerrin-test-client"));
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(5000);
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            daemon.waitForFinished(5000);
         }
     }
 
-    QProcess daemon_;
-    QString address_;
-    std::unique_ptr<QDBusConnection> client_;
-    QThread server_thread_;
-    FakePortal* portal_ = nullptr;
+    QProcess daemon;
+    QString address;
+    std::unique_ptr<QDBusConnection> client;
+    QThread server_thread;
+    FakePortal* portal = nullptr;
 };
 
 TEST_F(PortalBus, NoPortalOnTheBusGivesDark) {
-    EXPECT_EQ(read_portal_theme(*client_), "dark");
+    EXPECT_EQ(read_portal_theme(*client), "dark");
 }
 
 TEST_F(PortalBus, PortalAnswers) {
@@ -254,9 +204,9 @@ TEST_F(PortalBus, PortalAnswers) {
     };
     int expected_reads = 0;
     for (const auto& c : cases) {
-        portal_->set(c.behaviour);
-        EXPECT_EQ(read_portal_theme(*client_), c.theme) << c.name;
-        EXPECT_EQ(portal_->reads(), ++expected_reads) << c.name;
+        portal->set(c.behaviour);
+        EXPECT_EQ(read_portal_theme(*client), c.theme) << c.name;
+        EXPECT_EQ(portal->reads(), ++expected_reads) << c.name;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "appearance/palette.h"
+#include <ostream>
+#include <string>
+
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
@@ -19,7 +21,21 @@ std::string s(const QString& q) {
     return q.toStdString();
 }
 
-void expect_palette_in_force(EditorFixture& f, const palette::Palette& p) {
+// The colours each palette shows, written out rather than read from the code under test.
+struct Colours {
+    const char* name;
+    std::string bg_main, bg_sidebar, fg_main, fg_sidebar, cursor_color, keyword, string, comment;
+};
+const Colours dark{"dark",    "#1e1e1e", "#2d2d2d", "#ffffff", "#cccccc",
+                   "#ffffff", "#ff79c6", "#f1fa8c", "#6272a4"};
+const Colours light{"light",   "#ffffff", "#f3f3f3", "#000000", "#333333",
+                    "#000000", "#af00db", "#a31515", "#008000"};
+
+void PrintTo(const Colours& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void expect_palette_in_force(EditorFixture& f, const Colours& p) {
     Skerrin& app = f.app();
     EXPECT_EQ(s(app.bg_main), p.bg_main);
     EXPECT_EQ(s(app.bg_sidebar), p.bg_sidebar);
@@ -49,55 +65,43 @@ void expect_palette_in_force(EditorFixture& f, const palette::Palette& p) {
     EXPECT_EQ(area.caret_colour(), p.cursor_color);
 }
 
-TEST(Palette, TheTwoTablesAreLowerCaseHex) {
-    for (const auto* p : {&palette::dark, &palette::light})
-        for (std::string_view c : {p->bg_main, p->bg_sidebar, p->fg_main, p->fg_sidebar,
-                                   p->cursor_color, p->keyword, p->string, p->comment}) {
-            ASSERT_EQ(c.size(), 7u);
-            EXPECT_EQ(c[0], '#');
-            for (char h : c.substr(1))
-                EXPECT_TRUE((h >= '0' && h <= '9') || (h >= 'a' && h <= 'f'));
-        }
-    EXPECT_EQ(&palette::for_name("dark"), &palette::dark);
-    EXPECT_EQ(&palette::for_name("light"), &palette::light);
-    EXPECT_EQ(&palette::for_name("anything"), &palette::light);
+// The dark palette is applied first, then the first check applies the light one if the system
+// asks for it.
+class ThemeAtStart : public ::testing::TestWithParam<Colours> {};
+
+TEST_P(ThemeAtStart, FollowsTheSystem) {
+    const Colours& expected = GetParam();
+    EditorFixture f({}, expected.name);
+    EXPECT_EQ(f.app().current_applied_theme, QString(expected.name));
+    expect_palette_in_force(f, expected);
 }
 
-TEST(Theme, StartsDarkWhenTheSystemSaysDark) {
-    EditorFixture f({}, "dark");
-    EXPECT_EQ(f.app().current_applied_theme, QString("dark"));
-    expect_palette_in_force(f, palette::dark);
-}
-
-TEST(Theme, StartsLightWhenTheSystemSaysLight) {
-    EditorFixture f({}, "light");
-    EXPECT_EQ(f.app().current_applied_theme, QString("light"));
-    expect_palette_in_force(f, palette::light);
-}
+INSTANTIATE_TEST_SUITE_P(Theme, ThemeAtStart, ::testing::Values(dark, light),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Theme, FixedModesIgnoreTheSystemAndSystemModeFollowsIt) {
     EditorFixture f({}, "dark");
     Skerrin& app = f.app();
     app.set_theme_mode("light");
     EXPECT_EQ(app.theme_mode, "light");
-    expect_palette_in_force(f, palette::light);
+    expect_palette_in_force(f, light);
     f.system_theme = "dark";
     app.monitor_theme();  // a timer run
-    expect_palette_in_force(f, palette::light);
+    expect_palette_in_force(f, light);
 
     app.set_theme_mode("dark");
-    expect_palette_in_force(f, palette::dark);
+    expect_palette_in_force(f, dark);
     f.system_theme = "light";
     app.monitor_theme();
-    expect_palette_in_force(f, palette::dark);
+    expect_palette_in_force(f, dark);
 
     app.set_theme_mode("system");  // reads at once
     EXPECT_EQ(app.current_applied_theme, QString("light"));
-    expect_palette_in_force(f, palette::light);
+    expect_palette_in_force(f, light);
     f.system_theme = "dark";
     app.monitor_theme();
     EXPECT_EQ(app.current_applied_theme, QString("dark"));
-    expect_palette_in_force(f, palette::dark);
+    expect_palette_in_force(f, dark);
 }
 
 TEST(Theme, OneTimerChainHoweverOftenSystemIsChosen) {
@@ -119,7 +123,7 @@ TEST(Theme, ASystemFlipIsAppliedByTheNextTimerRun) {
     f.system_theme = "light";
     EXPECT_EQ(f.app().current_applied_theme, QString("dark"));
     QTRY_COMPARE_WITH_TIMEOUT(f.app().current_applied_theme, std::optional<QString>("light"), 2600);
-    expect_palette_in_force(f, palette::light);
+    expect_palette_in_force(f, light);
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
 // New, open, save, save as, the title, the command line and the exit guard, with real files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -11,8 +19,16 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include "document/file_format.h"
+#include "document/save_stream.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
 
@@ -109,24 +125,27 @@ TEST_P(BadFileTable, FailsWholeAndLeavesTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, BadFileTable,
-    ::testing::Values(BadFileCase{"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "offset 0"},
-                      BadFileCase{"stray_continuation", "ab\x80", "offset 2"},
-                      BadFileCase{"truncated", "ab\xD0", "offset 2"},
-                      BadFileCase{"overlong", "\xC0\xAF", "offset 0"},
-                      BadFileCase{"surrogate", "x\xED\xA0\x80", "offset 1"},
-                      BadFileCase{"above_max", "\xF4\x90\x80\x80", "offset 0"}),
+    ::testing::Values(BadFileCase{"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2",
+                                  "неполная последовательность UTF-8 в позиции 0: за ведущим "
+                                  "байтом 0xCF следует 0xF0"},
+                      BadFileCase{"stray_continuation", "ab\x80", "в позиции 2"},
+                      BadFileCase{"truncated", "ab\xD0", "в позиции 2 обрывается в конце файла"},
+                      BadFileCase{"overlong", "\xC0\xAF", "в позиции 0"},
+                      BadFileCase{"surrogate", "x\xED\xA0\x80", "в позиции 1"},
+                      BadFileCase{"above_max", "\xF4\x90\x80\x80", "в позиции 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Open, AFolderOrAMissingPathShowsTheLoadError) {
+TEST(Open, AFolderHasTheProgramsDescriptionAndAMissingPathTheSystems) {
     QTemporaryDir dir;
+    const QString missing = dir.filePath("missing.py");
+    QFile probe(missing);
+    ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
     EditorFixture f;
     f.app().open_file_by_path(dir.path());
-    f.app().open_file_by_path(dir.filePath("missing.py"));
+    f.app().open_file_by_path(missing);
     ASSERT_EQ(f.prompts.errors.size(), 2);
-    for (const QString& e : f.prompts.errors) {
-        EXPECT_TRUE(e.startsWith("Ошибка|Не удалось открыть файл:\n"));
-        EXPECT_GT(e.size(), QString("Ошибка|Не удалось открыть файл:\n").size());
-    }
+    EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось открыть файл:\nэто папка, а не файл");
+    EXPECT_EQ(f.prompts.errors[1], "Ошибка|Не удалось открыть файл:\n" + probe.errorString());
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
 }
 
@@ -141,8 +160,117 @@ TEST(Open, AFileBeyondWhatTheEditorCanHoldIsRefusedBeforeReading) {
     f.type("keep");
     f.app().open_file_by_path(path);
     ASSERT_EQ(f.prompts.errors.size(), 1);
-    EXPECT_TRUE(f.prompts.errors[0].contains("too large"));
+    EXPECT_EQ(f.prompts.errors[0],
+              "Ошибка|Не удалось открыть файл:\nфайл слишком велик: редактировать можно только "
+              "файлы меньше 2 ГБ");
     EXPECT_EQ(f.area().text(), "keep");
+}
+
+// Releases a reader blocked on opening the named pipe at `path`, every second until the test is
+// over, so that a load that waits on the pipe fails the test instead of hanging it.
+class PipeReleaser {
+  public:
+    explicit PipeReleaser(std::string path)
+        : worker([this, path = std::move(path)] {
+              while (!done) {
+                  for (int i = 0; i < 100 && !done; ++i)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  if (done) break;
+                  // Succeeds only while a reader waits on the other end.
+                  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd < 0) continue;
+                  [[maybe_unused]] const auto n = ::write(fd, "x", 1);
+                  ::close(fd);
+              }
+          }) {}
+    ~PipeReleaser() {
+        done = true;
+        worker.join();
+    }
+
+  private:
+    std::atomic<bool> done{false};
+    std::thread worker;
+};
+
+enum class NonFile { named_pipe, device, socket };
+
+class NotARegularFile : public ::testing::TestWithParam<NonFile> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnceAtStartUpAndOnOpen) {
+    QTemporaryDir dir;
+    QString path;
+    int socket_fd = -1;
+    switch (GetParam()) {
+        case NonFile::named_pipe:
+            path = dir.filePath("pipe");
+            ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+            break;
+        case NonFile::device:
+            path = "/dev/null";  // before the fix it loaded as an empty document
+            break;
+        case NonFile::socket: {
+            path = dir.filePath("socket");
+            socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(socket_fd, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray native = path.toLocal8Bit();
+            ASSERT_LT(std::size_t(native.size()), sizeof address.sun_path);
+            std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+            ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+    }
+    const PipeReleaser releaser(path.toStdString());
+    const QString expected =
+        "Ошибка|Не удалось открыть файл:\nэто не обычный файл, а устройство, канал или сокет";
+    {
+        EditorFixture f({path});
+        ASSERT_EQ(f.prompts.errors.size(), 1);
+        EXPECT_EQ(f.prompts.errors[0], expected);
+        EXPECT_EQ(f.window().windowTitle(), "Skerrin");
+        EXPECT_TRUE(f.window().isVisible());
+    }
+    EditorFixture f;
+    f.type("keep me");
+    f.app().open_file_by_path(path);
+    ASSERT_EQ(f.prompts.errors.size(), 1);
+    EXPECT_EQ(f.prompts.errors[0], expected);
+    EXPECT_EQ(f.area().text(), "keep me");
+    EXPECT_FALSE(f.app().current_file.has_value());
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin");
+    if (socket_fd >= 0) ::close(socket_fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
+                         ::testing::Values(NonFile::named_pipe, NonFile::device, NonFile::socket),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case NonFile::named_pipe:
+                                     return std::string("named_pipe");
+                                 case NonFile::device:
+                                     return std::string("device");
+                                 case NonFile::socket:
+                                     return std::string("socket");
+                             }
+                             return std::string();
+                         });
+
+TEST(Open, TypingAfterALoadCopiesNoText) {
+    // The component moves its text to fresh memory when its buffer has no room left: after a
+    // load there must be room for typing.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.txt");
+    std::string text;
+    while (text.size() < (1 << 20)) text += "short lines, as a long one is slow to lay out\n";
+    write_bytes(path, text);
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    const char* buffer = f.area().view(0, 1).data();
+    f.type("0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(f.area().length(), Pos(text.size()) + 72);
+    EXPECT_EQ(f.area().view(0, 1).data(), buffer);
 }
 
 TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
@@ -212,6 +340,86 @@ TEST(Save, WritesToTheCurrentFileKeepingItsPermissions) {
     EXPECT_FALSE(f.window().isVisible());
 }
 
+TEST(Save, WritesFromTheEditorsBufferInBoundedBlocks) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.py");
+    std::string text;
+    while (text.size() < 3 * save_stream::block_bytes) text += "print('строка')\n";
+    EditorFixture f;
+    f.area().add_text(text);
+    // Typed in the middle, the text stands on both sides of the component's gap.
+    f.area().set_caret(f.area().line_start(f.area().line_count() / 2));
+    f.type("mid\n");
+    const std::string expected = f.area().text();
+    std::vector<qint64> blocks;
+    f.app().write_bytes = [&](QIODevice& device, const char* data, qint64 size) {
+        blocks.push_back(size);
+        return device.write(data, size) == size;
+    };
+    f.prompts.save_paths = {path};
+    f.app().save_file_as();
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(read_bytes(path), on_disk(expected));
+    EXPECT_EQ(f.app().last_saved_content.toStdString(), expected);
+    ASSERT_GE(blocks.size(), 4u);
+    const qint64 bound =
+        qint64(save_stream::block_bytes) * qint64(file_format::platform_line_separator().size());
+    for (qint64 size : blocks) EXPECT_LE(size, bound);
+}
+
+TEST(Save, AWritableFileInAFolderTheUserMayNotWriteToIsWrittenInPlace) {
+    // The folder refuses new files to the user, so no temporary file can stand beside the file;
+    // the file itself is writable. Root may write anywhere: as root the save runs with the file
+    // system identity of `nobody` (setfsuid, on this thread only, which also drops the capability
+    // to override permissions, as running under `setpriv --reuid=nobody` would); as any other
+    // user the folder's own permissions do it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.py");
+    write_bytes(path, "old\n");
+    ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
+    struct Restore {
+        QString folder;
+        ~Restore() { ::chmod(folder.toLocal8Bit().constData(), 0755); }
+    } restore{dir.path()};
+
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    f.type("new");
+    const bool as_root = ::geteuid() == 0;
+    uid_t user = 65534;
+    gid_t group = 65534;
+    if (const passwd* nobody = ::getpwnam("nobody")) {
+        user = nobody->pw_uid;
+        group = nobody->pw_gid;
+    }
+    if (as_root) {
+        ::setfsgid(group);
+        ::setfsuid(user);
+        // Each call returns the identity in force before it; an invalid one changes nothing.
+        if (uid_t(::setfsuid(uid_t(-1))) != user) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+            GTEST_SKIP() << "cannot take the file-system identity of nobody here (setfsuid)";
+        }
+    }
+    const bool folder_refuses = !QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
+    const bool file_reachable = QFile(path).open(QIODevice::ReadWrite);
+    if (folder_refuses && file_reachable) f.app().save_file();
+    if (as_root) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    if (!folder_refuses) GTEST_SKIP() << "this file system lets the user write to the folder";
+    if (!file_reachable)
+        GTEST_SKIP() << "the unprivileged user cannot reach the file in "
+                     << dir.path().toStdString() << " (a temporary folder under a private one?)";
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(read_bytes(path), on_disk("old\nnew"));
+    EXPECT_EQ(f.app().last_saved_content, QByteArray("old\nnew"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.py"});
+}
+
 TEST(Save, WithoutAPathAsksAndACancelChangesNothing) {
     EditorFixture f;
     f.type("text");
@@ -235,7 +443,7 @@ TEST(SaveAs, SetsThePathAndTheTitle) {
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - new name.txt");
 }
 
-enum class Failure { missing_folder, folder_as_target, write_fails };
+enum class Failure { missing_folder, folder_as_target, write_fails, out_of_memory };
 
 class SaveFailure : public ::testing::TestWithParam<Failure> {};
 
@@ -244,8 +452,10 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
     const QString original = dir.filePath("orig.py");
     write_bytes(original, "old content\n");
     bool fail_writes = false;
+    bool no_memory = false;
     EditorFixture f;
     f.app().write_bytes = [&](QIODevice& device, const char* data, qint64 size) {
+        if (no_memory) throw std::bad_alloc();
         return !fail_writes && device.write(data, size) == size;
     };
     f.app().open_file_by_path(original);
@@ -262,6 +472,9 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         case Failure::write_fails:
             fail_writes = true;  // as on a full disk
             break;
+        case Failure::out_of_memory:
+            no_memory = true;
+            break;
     }
     if (target == original) {
         f.app().save_file();
@@ -271,6 +484,18 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
     }
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_TRUE(f.prompts.errors[0].startsWith("Ошибка|Не удалось сохранить файл:\n"));
+    if (GetParam() == Failure::out_of_memory) {
+        EXPECT_EQ(f.prompts.errors[0],
+                  "Ошибка|Не удалось сохранить файл:\nне хватает памяти, чтобы сохранить файл");
+    }
+    if (GetParam() == Failure::missing_folder || GetParam() == Failure::folder_as_target) {
+        // The system's reason, passed on as it is.
+        EXPECT_FALSE(f.prompts.errors[0].endsWith("неизвестная ошибка"))
+            << f.prompts.errors[0].toStdString();
+    }
+    if (GetParam() == Failure::write_fails) {  // a failure for which the system gives no reason
+        EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nнеизвестная ошибка");
+    }
     EXPECT_EQ(read_bytes(original), "old content\n");
     EXPECT_EQ(f.app().current_file, original);
     EXPECT_EQ(f.app().last_saved_content, QByteArray("old content\n"));
@@ -290,7 +515,79 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveFailure,
                          ::testing::Values(Failure::missing_folder, Failure::folder_as_target,
-                                           Failure::write_fails));
+                                           Failure::write_fails, Failure::out_of_memory));
+
+// Lowers the process's address-space limit to what it uses now and `headroom` more, so that one
+// larger allocation fails; gives the old limit back when it goes.
+class AddressSpaceLimit {
+  public:
+    explicit AddressSpaceLimit(std::size_t headroom) {
+        ok = ::getrlimit(RLIMIT_AS, &old) == 0;
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        std::size_t used_kb = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0) used_kb = std::stoul(line.substr(7));
+        rlimit lower = old;
+        lower.rlim_cur = used_kb * 1024 + headroom;
+        ok = ok && used_kb > 0 && ::setrlimit(RLIMIT_AS, &lower) == 0;
+    }
+    ~AddressSpaceLimit() {
+        if (ok) ::setrlimit(RLIMIT_AS, &old);
+    }
+    bool ok = false;
+
+  private:
+    rlimit old{};
+};
+
+constexpr std::size_t big_text = std::size_t(96) << 20;
+constexpr std::size_t headroom = std::size_t(32) << 20;
+
+TEST(OutOfMemory, ALoadWithoutMemoryForTheFileFailsAndChangesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(big_text)));  // NUL bytes are text too
+    }
+    EditorFixture f;
+    f.type("keep");
+    {
+        AddressSpaceLimit limit(headroom);
+        if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
+        f.app().open_file_by_path(path);
+    }
+    ASSERT_EQ(f.prompts.errors.size(), 1);
+    EXPECT_EQ(f.prompts.errors[0],
+              "Ошибка|Не удалось открыть файл:\nне хватает памяти, чтобы открыть файл");
+    EXPECT_EQ(f.area().text(), "keep");
+    EXPECT_FALSE(f.app().current_file.has_value());
+}
+
+TEST(OutOfMemory, ASaveWithoutMemoryForTheSavedCopyKeepsTheFileAndCountsAsModified) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.txt");
+    EditorFixture f;
+    f.area().add_text(std::string(big_text, 'x'));
+    f.app().last_saved_content = "older text";
+    f.prompts.save_paths = {path};
+    {
+        // The write needs only small blocks; the copy of the text written does not fit.
+        AddressSpaceLimit limit(headroom);
+        if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
+        f.app().save_file_as();
+    }
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), qint64(big_text));
+    EXPECT_EQ(f.app().current_file, path);
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin - big.txt");
+    // Whether the text equals what was written is not known: the exit guard asks.
+    EXPECT_TRUE(f.app().last_saved_content.isEmpty());
+    f.app().confirm_exit();
+    EXPECT_EQ(f.prompts.questions.size(), 1);
+}
 
 TEST(ExitGuard, AsksOnlyWhenTheTextDiffersFromTheSavedText) {
     EditorFixture f;

@@ -1,5 +1,7 @@
 #include "document/file_format.h"
 
+#include "editor/utf8.h"
+
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
@@ -18,6 +20,18 @@
 namespace {
 
 using file_format::find_utf8_error;
+
+#ifdef _WIN32
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
+
+std::string hex(char byte) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned char>(byte));
+    return buf;
+}
 
 // String literals with embedded NULs and high bytes, without strlen cutting them short.
 std::string bytes(std::initializer_list<unsigned> values) {
@@ -99,71 +113,87 @@ INSTANTIATE_TEST_SUITE_P(
     FileFormat, Utf8Invalid,
     ::testing::Values(
         // A continuation byte with no lead.
-        InvalidCase{"stray_80", bytes({0x80}), 0, "stray UTF-8 continuation byte 0x80 at offset 0"},
+        InvalidCase{"stray_80", bytes({0x80}), 0,
+                    "байт продолжения UTF-8 0x80 без ведущего байта в позиции 0"},
         InvalidCase{"stray_BF_after_ascii", bytes({'a', 'b', 0xBF}), 2,
-                    "stray UTF-8 continuation byte 0xBF at offset 2"},
+                    "байт продолжения UTF-8 0xBF без ведущего байта в позиции 2"},
         InvalidCase{"extra_continuation", bytes({0xC3, 0xA9, 0xA9}), 2,
-                    "stray UTF-8 continuation byte 0xA9 at offset 2"},
+                    "байт продолжения UTF-8 0xA9 без ведущего байта в позиции 2"},
         // Bytes that never occur in UTF-8.
         InvalidCase{"C0_overlong_lead", bytes({0xC0, 0x80}), 0,
-                    "invalid UTF-8 byte 0xC0 at offset 0"},
+                    "недопустимый байт UTF-8 0xC0 в позиции 0"},
         InvalidCase{"C1_overlong_lead", bytes({'x', 0xC1, 0xBF}), 1,
-                    "invalid UTF-8 byte 0xC1 at offset 1"},
+                    "недопустимый байт UTF-8 0xC1 в позиции 1"},
         InvalidCase{"F5_lead_above_max", bytes({'a', 'b', 0xF5, 0x80, 0x80, 0x80}), 2,
-                    "invalid UTF-8 byte 0xF5 at offset 2"},
-        InvalidCase{"F8", bytes({0xF8}), 0, "invalid UTF-8 byte 0xF8 at offset 0"},
-        InvalidCase{"FE", bytes({0xFE}), 0, "invalid UTF-8 byte 0xFE at offset 0"},
-        InvalidCase{"FF", bytes({'a', 'b', 0xFF}), 2, "invalid UTF-8 byte 0xFF at offset 2"},
-        // Cut short, in the middle and at the end of the buffer.
-        InvalidCase{"two_byte_at_end", bytes({'a', 0xC3}), 1,
-                    "truncated UTF-8 sequence at offset 1"},
+                    "недопустимый байт UTF-8 0xF5 в позиции 2"},
+        InvalidCase{"F8", bytes({0xF8}), 0, "недопустимый байт UTF-8 0xF8 в позиции 0"},
+        InvalidCase{"FE", bytes({0xFE}), 0, "недопустимый байт UTF-8 0xFE в позиции 0"},
+        InvalidCase{"FF", bytes({'a', 'b', 0xFF}), 2, "недопустимый байт UTF-8 0xFF в позиции 2"},
+        // A lead byte followed too soon by a byte that is not a continuation byte.
+        InvalidCase{"two_byte_then_lead", bytes({0xCF, 0xF0}), 0,
+                    "неполная последовательность UTF-8 в позиции 0: за ведущим байтом 0xCF "
+                    "следует 0xF0"},
         InvalidCase{"two_byte_then_ascii", bytes({0xC3, 'a'}), 0,
-                    "truncated UTF-8 sequence at offset 0"},
-        InvalidCase{"three_byte_one_missing_at_end", bytes({'1', '2', '3', 0xE2, 0x82}), 3,
-                    "truncated UTF-8 sequence at offset 3"},
-        InvalidCase{"three_byte_lead_only_at_end", bytes({0xE2}), 0,
-                    "truncated UTF-8 sequence at offset 0"},
+                    "неполная последовательность UTF-8 в позиции 0: за ведущим байтом 0xC3 "
+                    "следует 0x61"},
         InvalidCase{"three_byte_then_lead", bytes({0xE2, 0x82, 0xE2, 0x82, 0xAC}), 0,
-                    "truncated UTF-8 sequence at offset 0"},
+                    "неполная последовательность UTF-8 в позиции 0: за ведущим байтом 0xE2 и "
+                    "байтом продолжения 0x82 следует 0xE2"},
+        InvalidCase{"four_byte_then_ascii", bytes({0xF0, 0x9F, 0x98, 'x'}), 0,
+                    "неполная последовательность UTF-8 в позиции 0: за ведущим байтом 0xF0 и "
+                    "байтами продолжения 0x9F 0x98 следует 0x78"},
+        InvalidCase{"four_byte_second_not_continuation", bytes({0xF1, 'x', 0x80, 0x80}), 0,
+                    "неполная последовательность UTF-8 в позиции 0: за ведущим байтом 0xF1 "
+                    "следует 0x78"},
+        InvalidCase{"three_byte_then_nul", bytes({'z', 0xE0, 0xA0, 0x00}), 1,
+                    "неполная последовательность UTF-8 в позиции 1: за ведущим байтом 0xE0 и "
+                    "байтом продолжения 0xA0 следует 0x00"},
+        // Cut short by the end of the bytes: only there is a sequence truncated.
+        InvalidCase{"two_byte_at_end", bytes({'a', 0xC3}), 1,
+                    "последовательность UTF-8 в позиции 1 обрывается в конце файла после "
+                    "ведущего байта 0xC3"},
+        InvalidCase{"three_byte_one_missing_at_end", bytes({'1', '2', '3', 0xE2, 0x82}), 3,
+                    "последовательность UTF-8 в позиции 3 обрывается в конце файла после "
+                    "ведущего байта 0xE2 и байта продолжения 0x82"},
+        InvalidCase{"three_byte_lead_only_at_end", bytes({0xE2}), 0,
+                    "последовательность UTF-8 в позиции 0 обрывается в конце файла после "
+                    "ведущего байта 0xE2"},
         InvalidCase{"four_byte_one_missing_at_end",
                     bytes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xF0, 0x9F, 0x98}), 7,
-                    "truncated UTF-8 sequence at offset 7"},
-        InvalidCase{"four_byte_then_ascii", bytes({0xF0, 0x9F, 0x98, 'x'}), 0,
-                    "truncated UTF-8 sequence at offset 0"},
-        InvalidCase{"four_byte_second_not_continuation", bytes({0xF1, 'x', 0x80, 0x80}), 0,
-                    "truncated UTF-8 sequence at offset 0"},
+                    "последовательность UTF-8 в позиции 7 обрывается в конце файла после "
+                    "ведущего байта 0xF0 и байтов продолжения 0x9F 0x98"},
         // Longer forms of values that have a shorter one.
         InvalidCase{"overlong_nul_3", bytes({'a', 'b', 'c', 0xE0, 0x80, 0x80}), 3,
-                    "overlong UTF-8 sequence at offset 3"},
+                    "избыточно длинная последовательность UTF-8 в позиции 3"},
         InvalidCase{"overlong_U07FF_3", bytes({0xE0, 0x9F, 0xBF}), 0,
-                    "overlong UTF-8 sequence at offset 0"},
+                    "избыточно длинная последовательность UTF-8 в позиции 0"},
         InvalidCase{"overlong_UFFFF_4", bytes({0xF0, 0x8F, 0xBF, 0xBF}), 0,
-                    "overlong UTF-8 sequence at offset 0"},
+                    "избыточно длинная последовательность UTF-8 в позиции 0"},
         InvalidCase{"overlong_nul_4", bytes({'z', 0xF0, 0x80, 0x80, 0x80}), 1,
-                    "overlong UTF-8 sequence at offset 1"},
+                    "избыточно длинная последовательность UTF-8 в позиции 1"},
         InvalidCase{"overlong_prefix_at_end", bytes({0xE0, 0x80}), 0,
-                    "overlong UTF-8 sequence at offset 0"},
+                    "избыточно длинная последовательность UTF-8 в позиции 0"},
         // UTF-16 surrogates have no UTF-8 form.
         InvalidCase{"first_surrogate_UD800", bytes({0xED, 0xA0, 0x80}), 0,
-                    "UTF-8-encoded surrogate at offset 0"},
+                    "недопустимый в UTF-8 суррогатный код в позиции 0"},
         InvalidCase{"low_surrogate_UDC00", bytes({'a', 0xED, 0xB0, 0x80}), 1,
-                    "UTF-8-encoded surrogate at offset 1"},
+                    "недопустимый в UTF-8 суррогатный код в позиции 1"},
         InvalidCase{"last_surrogate_UDFFF", bytes({0xED, 0xBF, 0xBF}), 0,
-                    "UTF-8-encoded surrogate at offset 0"},
+                    "недопустимый в UTF-8 суррогатный код в позиции 0"},
         InvalidCase{"surrogate_pair_cesu", bytes({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}), 0,
-                    "UTF-8-encoded surrogate at offset 0"},
+                    "недопустимый в UTF-8 суррогатный код в позиции 0"},
         // Beyond the last code point.
         InvalidCase{"U110000", bytes({'a', 'b', 'c', 'd', 'e', 0xF4, 0x90, 0x80, 0x80}), 5,
-                    "UTF-8 sequence above U+10FFFF at offset 5"},
+                    "последовательность UTF-8 со значением больше U+10FFFF в позиции 5"},
         InvalidCase{"U13FFFF", bytes({0xF4, 0xBF, 0xBF, 0xBF}), 0,
-                    "UTF-8 sequence above U+10FFFF at offset 0"},
+                    "последовательность UTF-8 со значением больше U+10FFFF в позиции 0"},
         // Only the first of several faults counts, and valid text before it is skipped over.
         InvalidCase{"first_of_two", bytes({0xC3, 0xA9, 0xFF, 0x80}), 2,
-                    "invalid UTF-8 byte 0xFF at offset 2"},
+                    "недопустимый байт UTF-8 0xFF в позиции 2"},
         InvalidCase{"after_bom", bytes({0xEF, 0xBB, 0xBF, 0xC0}), 3,
-                    "invalid UTF-8 byte 0xC0 at offset 3"},
+                    "недопустимый байт UTF-8 0xC0 в позиции 3"},
         InvalidCase{"after_nul", bytes({0x00, 0x00, 0x80}), 2,
-                    "stray UTF-8 continuation byte 0x80 at offset 2"}),
+                    "байт продолжения UTF-8 0x80 без ведущего байта в позиции 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileFormat, Utf8ErrorOffsetBeyondTheFirstWords) {
@@ -173,7 +203,7 @@ TEST(FileFormat, Utf8ErrorOffsetBeyondTheFirstWords) {
     const auto error = find_utf8_error(text);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->offset, 1'000'001u);
-    EXPECT_EQ(error->description, "invalid UTF-8 byte 0xFF at offset 1000001");
+    EXPECT_EQ(error->description, "недопустимый байт UTF-8 0xFF в позиции 1000001");
 }
 
 TEST(FileFormat, Utf8FaultAtEveryPositionAcrossWordBoundaries) {
@@ -211,30 +241,54 @@ TEST(FileFormat, Utf8FaultInsideTwoByteText) {
     const std::string base = "ж жж жжжж ёлка.\nщ, ъы ь\tэю я";
     std::vector<std::size_t> boundaries;
     for (std::size_t i = 0; i <= base.size(); ++i)
-        if (i == base.size() || (static_cast<unsigned char>(base[i]) & 0xC0) != 0x80)
-            boundaries.push_back(i);
+        if (i == base.size() || !utf8::is_continuation(base[i])) boundaries.push_back(i);
+    // The description as a function of the offset and of the byte after the insert.
+    using Describe = std::string (*)(std::string at, std::string next);
     struct Insert {
         std::string seq;
-        const char* kind;  // nullptr for a well-formed insert
+        Describe description;  // nullptr for a well-formed insert
     };
-    const std::vector<Insert> inserts = {{bytes({0x80}), "stray UTF-8 continuation byte 0x80"},
-                                         {bytes({0xC1, 0x80}), "invalid UTF-8 byte 0xC1"},
-                                         {bytes({0xD0}), "truncated UTF-8 sequence"},
-                                         {bytes({0xE0, 0x80, 0x80}), "overlong UTF-8 sequence"},
-                                         {bytes({0xED, 0xA0, 0x80}), "UTF-8-encoded surrogate"},
-                                         {bytes({0xE2, 0x82, 0xAC}), nullptr},
-                                         {bytes({0xF0, 0x9F, 0x98, 0x80}), nullptr},
-                                         {bytes({0xD0, 0xB6}), nullptr}};
+    const std::vector<Insert> inserts = {
+        {bytes({0x80}),
+         [](std::string at, std::string) {
+             return "байт продолжения UTF-8 0x80 без ведущего байта в позиции " + at;
+         }},
+        {bytes({0xC1, 0x80}),
+         [](std::string at, std::string) {
+             return "недопустимый байт UTF-8 0xC1 в позиции " + at;
+         }},
+        {bytes({0xD0}),
+         [](std::string at, std::string next) {
+             return next.empty() ? "последовательность UTF-8 в позиции " + at +
+                                       " обрывается в конце файла после ведущего байта 0xD0"
+                                 : "неполная последовательность UTF-8 в позиции " + at +
+                                       ": за ведущим байтом 0xD0 следует " + next;
+         }},
+        {bytes({0xE0, 0x80, 0x80}),
+         [](std::string at, std::string) {
+             return "избыточно длинная последовательность UTF-8 в позиции " + at;
+         }},
+        {bytes({0xED, 0xA0, 0x80}),
+         [](std::string at, std::string) {
+             return "недопустимый в UTF-8 суррогатный код в позиции " + at;
+         }},
+        {bytes({0xE2, 0x82, 0xAC}), nullptr},
+        {bytes({0xF0, 0x9F, 0x98, 0x80}), nullptr},
+        {bytes({0xD0, 0xB6}), nullptr}};
     for (const auto& ins : inserts) {
         for (std::size_t pos : boundaries) {
             std::string text = base;
             text.insert(pos, ins.seq);
             const auto error = find_utf8_error(text);
-            ASSERT_EQ(error.has_value(), ins.kind != nullptr) << "pos " << pos;
+            ASSERT_EQ(error.has_value(), ins.description != nullptr) << "pos " << pos;
             if (error) {
+                const std::size_t after = pos + ins.seq.size();
+                char next[8] = "";
+                if (after < text.size())
+                    std::snprintf(next, sizeof next, "0x%02X",
+                                  static_cast<unsigned char>(text[after]));
                 EXPECT_EQ(error->offset, pos);
-                EXPECT_EQ(error->description,
-                          std::string(ins.kind) + " at offset " + std::to_string(pos));
+                EXPECT_EQ(error->description, ins.description(std::to_string(pos), next));
             }
         }
     }
@@ -253,8 +307,13 @@ TEST(FileFormat, Utf8TruncatedAtEveryBufferEnd) {
             for (std::size_t l : leads)
                 if (l < len) lead = l;
             EXPECT_EQ(error->offset, lead);
-            EXPECT_EQ(error->description,
-                      "truncated UTF-8 sequence at offset " + std::to_string(lead));
+            std::string read = "ведущего байта " + hex(text[lead]);
+            if (len - lead == 2) read += " и байта продолжения " + hex(text[lead + 1]);
+            if (len - lead == 3)
+                read += " и байтов продолжения " + hex(text[lead + 1]) + " " + hex(text[lead + 2]);
+            EXPECT_EQ(error->description, "последовательность UTF-8 в позиции " +
+                                              std::to_string(lead) +
+                                              " обрывается в конце файла после " + read);
         }
     }
 }
@@ -268,36 +327,36 @@ class IcuStrictUtf8 {
   public:
     IcuStrictUtf8() {
         UErrorCode status = U_ZERO_ERROR;
-        conv_.reset(ucnv_open("UTF-8", &status));
+        converter.reset(ucnv_open("UTF-8", &status));
         EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-        ucnv_setToUCallBack(conv_.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+        ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                             &status);
         EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     }
 
     std::optional<std::size_t> first_error(std::string_view s) {
-        ucnv_reset(conv_.get());
-        out_.resize(s.size() + 8);
+        ucnv_reset(converter.get());
+        buffer.resize(s.size() + 8);
         const char* src = s.data();
-        UChar* dst = out_.data();
+        UChar* dst = buffer.data();
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(conv_.get(), &dst, out_.data() + out_.size(), &src, s.data() + s.size(),
-                       nullptr, /*flush=*/true, &status);
+        ucnv_toUnicode(converter.get(), &dst, buffer.data() + buffer.size(), &src,
+                       s.data() + s.size(), nullptr, /*flush=*/true, &status);
         if (U_SUCCESS(status)) return std::nullopt;
         char invalid[8];
         int8_t invalid_len = sizeof invalid;
         UErrorCode st2 = U_ZERO_ERROR;
-        ucnv_getInvalidChars(conv_.get(), invalid, &invalid_len, &st2);
+        ucnv_getInvalidChars(converter.get(), invalid, &invalid_len, &st2);
         return static_cast<std::size_t>(src - s.data()) - static_cast<std::size_t>(invalid_len);
     }
 
     // u_strFromUTF8 is strict as well (surrogates and overlongs give U_INVALID_CHAR_FOUND); a
     // second opinion in case one of the two ICU paths changes behaviour.
     bool from_utf8_fails(std::string_view s) {
-        out_.resize(s.size() + 8);
+        buffer.resize(s.size() + 8);
         int32_t len = 0;
         UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8(out_.data(), static_cast<int32_t>(out_.size()), &len, s.data(),
+        u_strFromUTF8(buffer.data(), static_cast<int32_t>(buffer.size()), &len, s.data(),
                       static_cast<int32_t>(s.size()), &status);
         return U_FAILURE(status);
     }
@@ -306,8 +365,8 @@ class IcuStrictUtf8 {
     struct Closer {
         void operator()(UConverter* c) const { ucnv_close(c); }
     };
-    std::unique_ptr<UConverter, Closer> conv_;
-    std::vector<UChar> out_;
+    std::unique_ptr<UConverter, Closer> converter;
+    std::vector<UChar> buffer;
 };
 
 void expect_same_as_icu(IcuStrictUtf8& icu, std::string_view s) {
@@ -435,16 +494,16 @@ TEST(FileFormat, Utf8MatchesIcuOnRandomInput) {
     IcuStrictUtf8 icu;
     std::mt19937 rng(20240611);
     int valid = 0;
-    constexpr int kCases = 200'000;
-    for (int i = 0; i < kCases; ++i) {
+    constexpr int cases = 200'000;
+    for (int i = 0; i < cases; ++i) {
         const std::string s = random_case(rng);
         expect_same_as_icu(icu, s);
         if (HasFatalFailure()) return;
         valid += find_utf8_error(s).has_value() ? 0 : 1;
     }
     // The generator must exercise both outcomes, or the comparison proves little.
-    EXPECT_GT(valid, kCases / 10);
-    EXPECT_LT(valid, kCases * 9 / 10);
+    EXPECT_GT(valid, cases / 10);
+    EXPECT_LT(valid, cases * 9 / 10);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -539,16 +598,19 @@ TEST_P(AppendWithSeparator, WritesEachLfAsSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileFormat, AppendWithSeparator,
-    ::testing::Values(SeparatorCase{"crlf", "", "a\nb\n", "\r\n", "a\r\nb\r\n"},
-                      SeparatorCase{"crlf_no_final_break", "", "a\nb", "\r\n", "a\r\nb"},
-                      SeparatorCase{"crlf_empty_lines", "", "\n\n", "\r\n", "\r\n\r\n"},
-                      SeparatorCase{"crlf_empty_text", "", "", "\r\n", ""},
-                      SeparatorCase{"crlf_keeps_prefix", "head\r\n", "x\ny", "\r\n",
-                                    "head\r\nx\r\ny"},
-                      SeparatorCase{"lf_unchanged", "", "a\nb\n", "\n", "a\nb\n"},
-                      SeparatorCase{"lf_keeps_prefix", "p", "\nq", "\n", "p\nq"},
-                      SeparatorCase{"crlf_nul_and_utf8", "", std::string("\0\nж", 4), "\r\n",
-                                    std::string("\0\r\nж", 5)}),
+    ::testing::Values(
+        SeparatorCase{"crlf", "", "a\nb\n", "\r\n", "a\r\nb\r\n"},
+        SeparatorCase{"crlf_no_final_break", "", "a\nb", "\r\n", "a\r\nb"},
+        SeparatorCase{"crlf_empty_lines", "", "\n\n", "\r\n", "\r\n\r\n"},
+        SeparatorCase{"crlf_empty_text", "", "", "\r\n", ""},
+        SeparatorCase{"crlf_keeps_prefix", "head\r\n", "x\ny", "\r\n", "head\r\nx\r\ny"},
+        SeparatorCase{"lf_unchanged", "", "a\nb\n", "\n", "a\nb\n"},
+        SeparatorCase{"lf_keeps_prefix", "p", "\nq", "\n", "p\nq"},
+        SeparatorCase{"crlf_nul_and_utf8", "", std::string("\0\nж", 4), "\r\n",
+                      std::string("\0\r\nж", 5)},
+        // What a save writes here: CR LF on Windows, LF elsewhere.
+        SeparatorCase{"platform", "", "a\nb\n", std::string(file_format::platform_line_separator()),
+                      on_windows ? "a\r\nb\r\n" : "a\nb\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileFormat, AppendWithSeparatorAcrossWordBoundaries) {
@@ -583,7 +645,8 @@ TEST(FileFormat, AppendWithSeparatorManyBreaks) {
     EXPECT_EQ(out, expected);
 }
 
-TEST(FileFormat, CrlfWriteThenNormaliseRoundTrips) {
+TEST(FileFormat, WriteThenNormaliseRoundTrips) {
+    // Whatever the platform writes, a file saved here reads back as the text that was saved.
     const std::vector<std::string> texts = {"",
                                             "\n",
                                             "one line",
@@ -592,21 +655,14 @@ TEST(FileFormat, CrlfWriteThenNormaliseRoundTrips) {
                                             "строка один\nстрока два\n",
                                             std::string(100, 'x') + "\n" + std::string(7, 'y')};
     for (const auto& x : texts) {
-        for (std::string_view sep : {std::string_view("\r\n"), std::string_view("\n")}) {
+        for (std::string_view sep : {std::string_view("\r\n"), std::string_view("\n"),
+                                     file_format::platform_line_separator()}) {
             std::string saved;
             file_format::append_with_separator(saved, x, sep);
             saved.resize(file_format::normalise_line_breaks(saved.data(), saved.size()));
             EXPECT_EQ(saved, x) << "separator size " << sep.size();
         }
     }
-}
-
-TEST(FileFormat, PlatformLineSeparator) {
-#ifdef _WIN32
-    EXPECT_EQ(file_format::platform_line_separator(), "\r\n");
-#else
-    EXPECT_EQ(file_format::platform_line_separator(), "\n");
-#endif
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "editor/change_tracker.h"
 #include "editor/scintilla.h"
 #include "editor/text_stats.h"
+#include "editor/utf8.h"
 #include "support/fixture.h"
 #include "support/random_text.h"
 
@@ -139,14 +140,11 @@ TEST(ChangeTracker, EqualsAWholeDocumentCountAfterRandomEdits) {
             const std::string text = random_text(rng, pieces, random_int(rng, 1, 4));
             // Insert only at character boundaries, as typing and pasting do.
             Pos at = std::uniform_int_distribution<Pos>(0, length)(rng);
-            while (at > 0 && at < length &&
-                   (static_cast<unsigned char>(area.view(at, at + 1)[0]) & 0xC0) == 0x80)
-                --at;
+            while (at > 0 && at < length && utf8::is_continuation(area.view(at, at + 1)[0])) --at;
             area.insert_text(at, text);
         } else if (action < 9) {
             Pos at = std::uniform_int_distribution<Pos>(0, length - 1)(rng);
-            while (at > 0 && (static_cast<unsigned char>(area.view(at, at + 1)[0]) & 0xC0) == 0x80)
-                --at;
+            while (at > 0 && utf8::is_continuation(area.view(at, at + 1)[0])) --at;
             Pos end = at;
             const int chars = std::uniform_int_distribution<int>(1, 6)(rng);
             for (int i = 0; i < chars && end < length; ++i) end = area.position_after(end);

@@ -1,5 +1,7 @@
 #include "editor/text_stats.h"
 
+#include "editor/utf8.h"
+
 #include "support/random_text.h"
 
 #include <gtest/gtest.h>
@@ -88,25 +90,15 @@ TEST(WordStarts, JudgeTheFirstCharacterByWhatPrecedes) {
 namespace {
 
 // The block-at-a-time counters against the one-character-at-a-time definition, on random text
-// long enough to cross many eight-byte blocks, starting at every alignment.
+// long enough to cross many eight-byte blocks, starting at every alignment, with bad bytes among
+// the good ones.
 TEST(FastCounts, EqualTheDefinitionOnRandomText) {
-    const std::vector<std::string> pieces = {"a",
-                                             "bcdefgh",
-                                             " ",
-                                             "  ",
-                                             "\n",
-                                             "\t",
-                                             "\x0B",
-                                             "\x1C",
-                                             "\x1F",
-                                             "ж",
-                                             "слово",
-                                             "\xC2\xA0",
-                                             "\xE3\x80\x80",
-                                             "\xE2\x80\x8A",
-                                             "😀",
-                                             "#",
-                                             std::string("\0", 1)};
+    const std::vector<std::string> pieces = {
+        "a", "bcdefgh", " ", "  ", "\n", "\t", "\x0B", "\x1C", "\x1F", "ж", "слово", "\xC2\xA0",
+        "\xE3\x80\x80", "\xE2\x80\x8A", "😀", "#", std::string("\0", 1),
+        // Bytes that are not well-formed, read by the
+        // same rule on both sides.
+        "\x80", "\xA0", "\xC2", "\xE3\x80", "\xE2\x80\x8A\x80", "\xC0\xA0", "\xED\xA0\x80", "\xFF"};
     std::mt19937 rng(5);
     for (int round = 0; round < 3000; ++round) {
         const std::string text = random_text(rng, pieces, random_int(rng, 0, 60));
@@ -114,9 +106,9 @@ TEST(FastCounts, EqualTheDefinitionOnRandomText) {
         ASSERT_EQ(text_stats::count_characters(text), expected.characters) << text;
         ASSERT_EQ(text_stats::count_word_starts(text, true), expected.words) << text;
         // Preceded by a non-space, a leading non-space is no start.
-        std::size_t first_length = 0;
-        const bool leading_word = !text.empty() && !text_stats::is_whitespace(text_stats::decode_at(
-                                                       text, 0, first_length));
+        const std::size_t first = utf8::next_start(text, 0);
+        const bool leading_word =
+            first < text.size() && !text_stats::is_whitespace(utf8::decode(text, first).code_point);
         ASSERT_EQ(text_stats::count_word_starts(text, false),
                   expected.words - (leading_word ? 1 : 0))
             << text;
