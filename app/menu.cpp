@@ -52,25 +52,24 @@ void Skerrin::create_menu() {
     wrap_var = false;
     theme_var = QStringLiteral("system");
 
-    // The handler is the context of every connection below, so none outlives this object.
-    window_keys = std::make_unique<WindowKeys>(
-        root, WindowKeys::Handlers{
-                  .takes = [](const QKeyEvent& e) { return command_of(e) != Command::none; },
-                  .dispatch = [this](const QKeyEvent& e) { return handle_shortcuts(e); },
-                  .zoom_in = [] {},
-                  .zoom_out = [] {},
-                  .context_menu = [this](const QPoint& at) { context_menu->popup(at); },
-                  .editing_area = [this]() -> QWidget* {
-                      return text_area ? text_area->widget() : nullptr;
-                  },
-                  .editing_viewport = [this]() -> QWidget* {
-                      return text_area ? text_area->viewport() : nullptr;
-                  },
-              });
-    QObject* context = window_keys.get();
-
-    auto command = [context](QMenu* menu, const QString& label, const QString& accelerator,
-                             std::function<void()> run) {
+    window_keys = new WindowKeys(
+        context.get(), root,
+        WindowKeys::Handlers{
+            .takes = [](const QKeyEvent& e) { return command_of(e) != Command::none; },
+            .dispatch = [this](const QKeyEvent& e) { return handle_shortcuts(e); },
+            .zoom_in = [] {},
+            .zoom_out = [] {},
+            .context_menu = [this](const QPoint& at) { context_menu->popup(at); },
+            .editing_area = [this]() -> QWidget* {
+                return text_area ? text_area->widget() : nullptr;
+            },
+            .editing_viewport = [this]() -> QWidget* {
+                return text_area ? text_area->viewport() : nullptr;
+            },
+        });
+    auto command = [context = context.get()](QMenu* menu, const QString& label,
+                                             const QString& accelerator,
+                                             std::function<void()> run) {
         QAction* action = menu->addAction(with_accelerator(label, accelerator));
         QObject::connect(action, &QAction::triggered, context, [run = std::move(run)] { run(); });
         return action;
@@ -108,7 +107,7 @@ void Skerrin::create_menu() {
         item->setChecked(family == font_var);
         font_group->addAction(item);
         // Choosing the marked item runs the operation again, with the same family.
-        QObject::connect(item, &QAction::triggered, context, [this, item, family] {
+        QObject::connect(item, &QAction::triggered, context.get(), [this, item, family] {
             font_var = family;
             item->setChecked(true);
         });
@@ -119,7 +118,7 @@ void Skerrin::create_menu() {
     QAction* wrap = format->addAction(plain(QStringLiteral("Перенос строк")));
     wrap->setCheckable(true);
     wrap->setChecked(wrap_var);
-    QObject::connect(wrap, &QAction::triggered, context, [this, wrap] {
+    QObject::connect(wrap, &QAction::triggered, context.get(), [this, wrap] {
         wrap_var = !wrap_var;
         wrap->setChecked(wrap_var);
     });
@@ -144,7 +143,7 @@ void Skerrin::create_menu() {
         item->setCheckable(true);
         item->setChecked(mode == theme_var);
         theme_group->addAction(item);
-        QObject::connect(item, &QAction::triggered, context, [this, item, mode] {
+        QObject::connect(item, &QAction::triggered, context.get(), [this, item, mode] {
             theme_var = mode;
             item->setChecked(true);
             set_theme_mode(mode);

@@ -20,6 +20,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
       prompts(std::move(setup.prompts)),
       system_theme_reader(std::move(setup.read_system_theme)),
       write_bytes(std::move(setup.write_bytes)),
+      context(std::make_unique<QObject>()),
       arguments(std::move(setup.arguments)) {
     fill_with_qt_dialogs(prompts, root);
     if (!write_bytes)
@@ -46,16 +47,18 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     update_status_bar();
     set_window_icon();
 
-    window_events = new WindowEvents(root, [this] { confirm_exit(); });
+    window_events = new WindowEvents(root, context.get(), [this] { confirm_exit(); });
     if (!arguments.isEmpty() && QFileInfo::exists(arguments.first()))
         open_file_by_path(arguments.first());
 }
 
 Skerrin::~Skerrin() {
-    // The widgets and the timer call back into this object; they go before its members do.
-    window_keys.reset();
-    delete window_events;
-    delete theme_timer;
+    // Queued calls, the theme timer and the event filters end with the context, before any
+    // member goes; the widgets hold references to the adapter and the trackers, so they go next.
+    context.reset();
+    theme_timer = nullptr;
+    window_events = nullptr;
+    window_keys = nullptr;
     delete root->centralWidget();
 }
 

@@ -16,6 +16,7 @@
 class QIODevice;
 class QKeyEvent;
 class QMenu;
+class QObject;
 class QMainWindow;
 class QWidget;
 class QFrame;
@@ -97,16 +98,24 @@ class Skerrin {
     void confirm_exit();
     void show_about();
 
+  private:
+    // Tests and benchmarks reach the plumbing through this one struct (tests/support/internals.h).
+    friend struct SkerrinInternals;
+
     // --- Plumbing ---------------------------------------------------------------------------
     Prompts prompts;
     std::function<std::string()> system_theme_reader;
     std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    // The context of every connection, timer and filter that calls back into this object: they
+    // all end with it, at the start of the destructor, whatever outlives this object (the
+    // window does).
+    std::unique_ptr<QObject> context;
     std::unique_ptr<ChangeTracker> change_tracker;
     std::unique_ptr<LazyStyler> styler;
     QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
     WindowEvents* window_events = nullptr;
-    std::unique_ptr<WindowKeys> window_keys;  // the window's key handler
-    QMenu* context_menu = nullptr;            // the editing area's right-click menu
+    WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
+    QMenu* context_menu = nullptr;      // the editing area's right-click menu
 
     // The status text for the current figures (also what update_status_bar shows).
     QString status_text();
@@ -115,7 +124,9 @@ class Skerrin {
     // A copy of the document text.
     QByteArray document_text() const;
 
-  private:
+    // The seams of create_widgets.
+    void create_pane();
+    void create_status_bar();
     void wire_events();
     void close_window();
     bool write_file(const QString& path, QString& error);  // the document text, streamed

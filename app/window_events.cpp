@@ -2,13 +2,13 @@
 
 #include <QEvent>
 
-WindowEvents::WindowEvents(QObject* window, std::function<void()> handler)
-    : QObject(window), on_close_request(std::move(handler)) {
+WindowEvents::WindowEvents(QObject* w, QObject* owner, std::function<void()> handler)
+    : QObject(owner), window(w), on_close_request(std::move(handler)) {
     window->installEventFilter(this);
 }
 
 bool WindowEvents::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && watched == parent() && !closing) {
+    if (event->type() == QEvent::Close && watched == window && !closing) {
         handling = true;
         on_close_request();
         handling = false;

@@ -6,7 +6,8 @@
 
 class WindowEvents : public QObject {
   public:
-    WindowEvents(QObject* window, std::function<void()> on_close_request);
+    // Watches `window` for as long as `owner` lives.
+    WindowEvents(QObject* window, QObject* owner, std::function<void()> on_close_request);
     // Lets the close through: the exit guard has decided to close.
     void allow_close() { closing = true; }
     // Inside a close request the window closes by accepting it; a nested close would be
@@ -17,6 +18,7 @@ class WindowEvents : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QObject* window;
     std::function<void()> on_close_request;
     bool closing = false;
     bool handling = false;

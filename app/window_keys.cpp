@@ -23,7 +23,8 @@ SizeStep size_step_of(const QKeyEvent& event) {
     }
 }
 
-WindowKeys::WindowKeys(QWidget* w, Handlers h) : window(w), handlers(std::move(h)) {
+WindowKeys::WindowKeys(QObject* owner, QWidget* w, Handlers h)
+    : QObject(owner), window(w), handlers(std::move(h)) {
     qApp->installEventFilter(this);
 }
 

@@ -30,7 +30,8 @@ class WindowKeys : public QObject {
         std::function<QWidget*()> editing_area;
         std::function<QWidget*()> editing_viewport;
     };
-    WindowKeys(QWidget* window, Handlers handlers);
+    // Watches `window`'s key presses for as long as `owner` lives.
+    WindowKeys(QObject* owner, QWidget* window, Handlers handlers);
     ~WindowKeys() override;
 
   protected:

@@ -22,11 +22,7 @@ class LazyStyler {
 
     // A request reaching further back than this above the view is not styled there; that
     // stretch is remembered and styled when it comes into view.
-    Pos skip_threshold = 256 * 1024;
-
-    // The stretch the component counts as styled that still needs styling (empty if begin >= end).
-    Pos hole_begin = 0;
-    Pos hole_end = 0;
+    void set_skip_threshold(Pos bytes) { skip_threshold = bytes; }
 
   private:
     void style_lines(Pos first_line, Pos last_line);
@@ -35,4 +31,8 @@ class LazyStyler {
 
     TextArea& area;
     std::string styles;
+    Pos skip_threshold = 256 * 1024;
+    // The stretch the component counts as styled that still needs styling (empty if begin >= end).
+    Pos hole_begin = 0;
+    Pos hole_end = 0;
 };

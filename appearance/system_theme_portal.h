@@ -8,11 +8,11 @@
 #include <string>
 
 // Per call, in milliseconds: the window waits this long at most for a portal that has hung.
-inline constexpr int kPortalTimeoutMs = 150;
+inline constexpr int portal_timeout_ms = 150;
 
 // Asks org.freedesktop.portal.Settings.Read for org.freedesktop.appearance color-scheme on bus;
 // "dark" at once if the bus is not connected or nothing owns the portal name.
-std::string read_portal_theme(const QDBusConnection& bus, int timeout_ms = kPortalTimeoutMs);
+std::string read_portal_theme(const QDBusConnection& bus, int timeout_ms = portal_timeout_ms);
 
 // The uint32 inside a Read reply argument, through any depth of D-Bus variants; nothing for any
 // other type.

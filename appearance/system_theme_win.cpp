@@ -8,7 +8,8 @@
 #endif
 #include <windows.h>
 
-static_assert(REG_DWORD == kRegistryDwordType);
+static_assert(REG_DWORD == registry_dword_type);
+static_assert(REG_QWORD == registry_qword_type);
 
 std::string read_system_theme() {
     // The key is opened afresh each time: a cached handle would keep answering for a key that
@@ -17,17 +18,16 @@ std::string read_system_theme() {
     if (RegOpenKeyExW(HKEY_CURRENT_USER,
                       L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
                       KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-        return theme_from_registry_value(false, REG_NONE, 0);
+        return theme_from_registry_value(false, REG_NONE, {});
     }
     DWORD type = REG_NONE;
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    // A value wider than the buffer (a REG_QWORD, a long string) fails with ERROR_MORE_DATA; a
-    // narrower one succeeds with a smaller size and would leave stale bytes in value, hence the
-    // size check.
-    const LSTATUS status = RegQueryValueExW(key, L"AppsUseLightTheme", nullptr, &type,
-                                            reinterpret_cast<BYTE*>(&value), &size);
+    // Room for the widest number, a REG_QWORD; anything longer (a long string) fails with
+    // ERROR_MORE_DATA and reads as dark.
+    BYTE data[8] = {};
+    DWORD size = sizeof(data);
+    const LSTATUS status = RegQueryValueExW(key, L"AppsUseLightTheme", nullptr, &type, data, &size);
     RegCloseKey(key);
-    const bool found = status == ERROR_SUCCESS && size == sizeof(value);
-    return theme_from_registry_value(found, type, value);
+    const bool found = status == ERROR_SUCCESS && size <= sizeof(data);
+    return theme_from_registry_value(found, type,
+                                     std::span<const unsigned char>(data, found ? size : 0));
 }

@@ -24,6 +24,19 @@ void set_background(QWidget* widget, const QString& bg, const QString* fg = null
     widget->setPalette(p);
 }
 
+// The sunken border's two shades, from the frame's own background: the platform's white and grey
+// would draw a light line along the window's bottom edge in the dark palette.
+void set_border_shades(QWidget* frame, const QString& bg) {
+    QPalette p = frame->palette();
+    const QColor base(bg);
+    p.setColor(QPalette::Light, base.lighter(160));
+    p.setColor(QPalette::Midlight, base.lighter(130));
+    p.setColor(QPalette::Mid, base.darker(130));
+    p.setColor(QPalette::Dark, base.darker(160));
+    p.setColor(QPalette::Shadow, base.darker(200));
+    frame->setPalette(p);
+}
+
 }  // namespace
 
 std::string Skerrin::get_system_theme() {
@@ -38,10 +51,10 @@ void Skerrin::monitor_theme() {
     // One single-shot timer, re-armed by each run: starting it again can never make a second
     // chain, however often this runs.
     if (!theme_timer) {
-        theme_timer = new QTimer(root);
+        theme_timer = new QTimer(context.get());
         theme_timer->setSingleShot(true);
         theme_timer->setInterval(2000);
-        QObject::connect(theme_timer, &QTimer::timeout, root, [this] { monitor_theme(); });
+        QObject::connect(theme_timer, &QTimer::timeout, context.get(), [this] { monitor_theme(); });
     }
     if (!theme_timer->isActive()) theme_timer->start();
 }
@@ -74,6 +87,7 @@ void Skerrin::apply_theme(const QString& theme_name) {
     set_background(root->centralWidget(), bg_sidebar);
     set_background(main_frame, bg_sidebar);
     set_background(status_bar, bg_sidebar);
+    set_border_shades(status_bar, bg_sidebar);
     set_background(status_label, bg_sidebar, &fg_sidebar);
     line_numbers->set_colours(QColor(bg_sidebar), QColor(fg_sidebar));
     for (int style : {TextArea::default_style, 0})

@@ -19,6 +19,7 @@
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
 #include "harness.h"
+#include "support/internals.h"
 
 namespace {
 
@@ -142,12 +143,12 @@ void keystroke_bench(bench::Report& r) {
         w.app->update_status_bar();
         // In the middle of the document, then at its end.
         w.area().set_caret(w.area().line_start(w.area().line_count() / 2) + 10);
-        w.area().send(2169 /* SCI_SCROLLCARET */);
+        w.area().scroll_caret();
         w.idle();
         keystrokes(w, 30);  // warm-up
         const Typing middle = keystrokes(w, 400);
         w.area().set_caret(w.area().length());
-        w.area().send(2169);
+        w.area().scroll_caret();
         w.idle();
         const Typing end = keystrokes(w, 200);
         const std::string label = bytes < 1024 * 1024 ? "10 KB" : "100 MB";
@@ -239,7 +240,7 @@ void big_document_bench(bench::Report& r) {
                       (rss_kb("VmHWM:") - resident) / 1024.0);
     r.push_back({"save 100 MB", bench::format_ms(save_ms) + save_peak});
     start = bench::Clock::now();
-    volatile bool same = w.app->document_equals(w.app->last_saved_content);
+    volatile bool same = SkerrinInternals::document_equals(*w.app, w.app->last_saved_content);
     (void)same;
     r.push_back({"exit guard comparison on 100 MB", bench::format_ms(bench::ms_since(start))});
 }

@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-EditorEvents::EditorEvents(QWidget* a, QWidget* v, Handlers h)
-    : QObject(a), area(a), viewport(v), handlers(std::move(h)) {
+EditorEvents::EditorEvents(QObject* owner, QWidget* a, QWidget* v, Handlers h)
+    : QObject(owner), area(a), viewport(v), handlers(std::move(h)) {
     area->installEventFilter(this);
     viewport->installEventFilter(this);
 }

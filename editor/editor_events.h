@@ -15,7 +15,8 @@ class EditorEvents : public QObject {
         std::function<void()> left_press;
         std::function<void()> wheel;
     };
-    EditorEvents(QWidget* area, QWidget* viewport, Handlers handlers);
+    // Watches `area` and its `viewport` for as long as `owner` lives.
+    EditorEvents(QObject* owner, QWidget* area, QWidget* viewport, Handlers handlers);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,8 +1,11 @@
 #include "editor/gutter.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "editor/scintilla.h"
 
@@ -15,8 +18,33 @@ Gutter::Gutter(TextArea& a, QWidget* parent) : QWidget(parent), area(a) {
 
 void Gutter::set_editor_font(const QFont& font) {
     setFont(font);
-    setFixedWidth(digits * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) + 2 * margin);
+    set_width();
     update();
+}
+
+void Gutter::set_width() {
+    setFixedWidth(shown_digits * QFontMetrics(font()).horizontalAdvance(QLatin1Char('0')) +
+                  2 * margin);
+}
+
+void Gutter::fit_line_count() {
+    int digits = 1;
+    for (std::int64_t n = area.line_count(); n >= 10; n /= 10) ++digits;
+    digits = std::max(digits, min_digits);
+    if (digits == shown_digits) return;
+    shown_digits = digits;
+    set_width();
+    update();
+}
+
+void Gutter::wheelEvent(QWheelEvent* event) {
+    QWidget* view = area.viewport();
+    const QPointF at = view->mapFromGlobal(event->globalPosition());
+    QWheelEvent forwarded(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                          event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                          event->source(), event->pointingDevice());
+    QApplication::sendEvent(view, &forwarded);
+    event->setAccepted(forwarded.isAccepted());
 }
 
 void Gutter::set_colours(const QColor& bg, const QColor& text) {
@@ -50,8 +78,7 @@ void Gutter::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), background);
     painter.setPen(foreground);
     painter.setFont(font());
-    // The same font as the text, so the same ascent puts both baselines on one height; digits
-    // that do not fit are cut off at the gutter's right edge.
+    // The same font as the text, so the same ascent puts both baselines on one height.
     const int ascent = QFontMetrics(font()).ascent();
     painter.setClipRect(rect());
     for (const Row& r : rows()) painter.drawText(margin, r.y + ascent, QString::number(r.number));

@@ -21,18 +21,27 @@ class Gutter : public QWidget {
     // The numbered rows on screen now: wrapped continuation rows carry no number.
     std::vector<Row> rows() const;
 
-    // 4 widths of the digit 0 in the editor font, plus the margins.
+    // As many widths of the digit 0 in the editor font as the line count has digits, at least 4,
+    // plus the margins.
     void set_editor_font(const QFont& font);
     void set_colours(const QColor& background, const QColor& text);
+    // Widens or narrows the gutter when the line count gains or loses a digit; otherwise costs
+    // one look at the line count.
+    void fit_line_count();
 
     static constexpr int margin = 4;
-    static constexpr int digits = 4;
+    static constexpr int min_digits = 4;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // Scrolls the text as a turn over the editing area does; the gutter follows its view.
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
+    void set_width();
+
     TextArea& area;
+    int shown_digits = min_digits;
     QColor background;
     QColor foreground;
 };

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTimer>
@@ -18,6 +17,15 @@
 #include "editor/scintilla.h"
 
 void Skerrin::create_widgets() {
+    create_pane();
+    create_status_bar();
+    wire_events();
+    apply_theme(QStringLiteral("dark"));
+    update_line_numbers();
+    text_area->widget()->setFocus();
+}
+
+void Skerrin::create_pane() {
     auto* central = new QWidget(root);
     central->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(central);
@@ -52,31 +60,6 @@ void Skerrin::create_widgets() {
     QPalette platform = QApplication::palette();
     platform.setResolveMask(~QPalette::ResolveMask(0));
     scrollbar_y->setPalette(platform);
-
-    status_bar = new QFrame(central);
-    status_bar->setObjectName("status_bar");
-    status_bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    status_bar->setLineWidth(1);
-    status_bar->setAutoFillBackground(true);
-    status_bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* status_row = new QHBoxLayout(status_bar);
-    status_row->setContentsMargins(0, 0, 0, 0);
-    status_row->setSpacing(0);
-    status_label =
-        new QLabel(QStringLiteral("Стр: 1 | Кол: 0 | Слов: 0 | Символов: 0"), status_bar);
-    status_label->setObjectName("status_label");
-    status_label->setFont(QFont(QStringLiteral("Segoe UI"), 9));
-    status_label->setContentsMargins(10, 2, 10, 2);
-    status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    status_label->setAutoFillBackground(true);
-    status_row->addWidget(status_label);
-    status_row->addStretch(1);
-    column->addWidget(status_bar, 0);
-
-    wire_events();
-    apply_theme(QStringLiteral("dark"));
-    update_line_numbers();
-    text_area->widget()->setFocus();
 }
 
 void Skerrin::wire_events() {
@@ -100,12 +83,14 @@ void Skerrin::wire_events() {
     text_area->on_style_needed = [this](Pos pos) { styler->style_needed(pos); };
     text_area->on_update_ui = [this] {
         styler->view_changed();
+        line_numbers->fit_line_count();
         line_numbers->update();
         queue_status_refresh();
     };
-    QObject::connect(scrollbar_y, &QScrollBar::valueChanged, root, [this] { sync_scroll(); });
+    QObject::connect(scrollbar_y, &QScrollBar::valueChanged, context.get(),
+                     [this] { sync_scroll(); });
 
-    new EditorEvents(text_area->widget(), text_area->viewport(),
+    new EditorEvents(context.get(), text_area->widget(), text_area->viewport(),
                      {.key_release = [this] { on_key_release(); },
                       .left_press = [this] { on_text_click(); },
                       .wheel = [this] { update_line_numbers(); }});
@@ -119,6 +104,7 @@ void Skerrin::sync_scroll() {
 
 void Skerrin::update_line_numbers() {
     // The gutter paints the rows on screen from the editing area's view at paint time.
+    line_numbers->fit_line_count();
     line_numbers->update();
 }
 

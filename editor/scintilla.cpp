@@ -3,10 +3,36 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QColor>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 
-TextArea::TextArea(QWidget* parent) : sci(new QsciScintillaBase(parent)) {
+namespace {
+
+// The component's Qt port starts a rectangular selection on a press with Control (on X11) or
+// Alt (on Windows and macOS), whatever its rectangular-modifier setting says, and Control adds
+// a caret when multiple selections are on. Without those modifiers the same press, drag or
+// double click makes an ordinary stretch. The release keeps Control: it only chooses between
+// moving and copying a dragged selection.
+class DropSelectionModifiers : public QObject {
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        Qt::KeyboardModifiers dropped = Qt::AltModifier;
+        if (type != QEvent::MouseButtonRelease) dropped |= Qt::ControlModifier;
+        if (mouse->modifiers() & dropped) mouse->setModifiers(mouse->modifiers() & ~dropped);
+        return false;
+    }
+};
+
+}  // namespace
+
+TextArea::TextArea(QWidget* parent)
+    : sci(new QsciScintillaBase(parent)), context(std::make_unique<DropSelectionModifiers>()) {
     direct = reinterpret_cast<DirectFunction>(
         sci->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTFUNCTION));
     direct_handle = sci->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTPOINTER);
@@ -41,23 +67,51 @@ TextArea::TextArea(QWidget* parent) : sci(new QsciScintillaBase(parent)) {
     // still readable; inserted bytes are in place by the next notification or event.
     send(QsciScintillaBase::SCI_SETMODEVENTMASK,
          QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE);
-
+    turn_off_foreign_gestures();
     use_plain_text_keys();
+    connect_notifications();
+}
 
+void TextArea::connect_notifications() {
     QObject::connect(
-        sci, &QsciScintillaBase::SCN_MODIFIED,
+        sci, &QsciScintillaBase::SCN_MODIFIED, context.get(),
         [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) && on_before_insert)
                 on_before_insert(position, length);
             else if ((type & QsciScintillaBase::SC_MOD_BEFOREDELETE) && on_before_delete)
                 on_before_delete(position, length);
         });
-    QObject::connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, [this](int position) {
+    QObject::connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, context.get(), [this](int position) {
         if (on_style_needed) on_style_needed(position);
     });
-    QObject::connect(sci, &QsciScintillaBase::SCN_UPDATEUI, [this](int) {
+    QObject::connect(sci, &QsciScintillaBase::SCN_UPDATEUI, context.get(), [this](int) {
         if (on_update_ui) on_update_ui();
     });
+}
+
+TextArea::~TextArea() {
+    // The connections and the mouse filter go first: the widget belongs to its parent and may
+    // still send a notification while it is torn down.
+    context.reset();
+}
+
+void TextArea::turn_off_foreign_gestures() {
+    // Its own English menu, whose items do nothing in this build.
+    send(QsciScintillaBase::SCI_USEPOPUP, QsciScintillaBase::SC_POPUP_NEVER);
+    // One stretch or none: no added carets on Ctrl+click, no rectangles by keys or mouse.
+    send(QsciScintillaBase::SCI_SETMULTIPLESELECTION, 0);
+    send(QsciScintillaBase::SCI_SETMOUSESELECTIONRECTANGULARSWITCH, 0);
+    viewport()->installEventFilter(context.get());
+    constexpr std::uintptr_t alt_shift =
+        std::uintptr_t(QsciScintillaBase::SCMOD_ALT | QsciScintillaBase::SCMOD_SHIFT) << 16;
+    for (std::uintptr_t key :
+         {QsciScintillaBase::SCK_DOWN, QsciScintillaBase::SCK_UP, QsciScintillaBase::SCK_LEFT,
+          QsciScintillaBase::SCK_RIGHT, QsciScintillaBase::SCK_HOME, QsciScintillaBase::SCK_END,
+          QsciScintillaBase::SCK_PRIOR, QsciScintillaBase::SCK_NEXT})
+        send(QsciScintillaBase::SCI_CLEARCMDKEY, key | alt_shift);
+    // Insertion only: the Insert key no longer switches to overtype.
+    send(QsciScintillaBase::SCI_CLEARCMDKEY, QsciScintillaBase::SCK_INSERT);
+    send(QsciScintillaBase::SCI_SETOVERTYPE, 0);
 }
 
 QAbstractScrollArea* TextArea::widget() const {
@@ -142,6 +196,9 @@ void TextArea::undo() {
 void TextArea::redo() {
     send(QsciScintillaBase::SCI_REDO);
 }
+bool TextArea::can_undo() const {
+    return send(QsciScintillaBase::SCI_CANUNDO) != 0;
+}
 
 Pos TextArea::caret() const {
     return send(QsciScintillaBase::SCI_GETCURRENTPOS);
@@ -173,6 +230,45 @@ int TextArea::text_height() const {
 void TextArea::set_wrap(bool word) {
     send(QsciScintillaBase::SCI_SETWRAPMODE,
          word ? QsciScintillaBase::SC_WRAP_WORD : QsciScintillaBase::SC_WRAP_NONE);
+}
+bool TextArea::wraps() const {
+    return send(QsciScintillaBase::SCI_GETWRAPMODE) != QsciScintillaBase::SC_WRAP_NONE;
+}
+int TextArea::tab_width() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETTABWIDTH));
+}
+void TextArea::scroll_caret() {
+    send(QsciScintillaBase::SCI_SCROLLCARET);
+}
+int TextArea::x_from_position(Pos pos) const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
+}
+int TextArea::y_from_position(Pos pos) const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos));
+}
+int TextArea::text_width(std::string_view text) const {
+    const std::string z(text);
+    return static_cast<int>(send(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT,
+                                 reinterpret_cast<std::intptr_t>(z.c_str())));
+}
+
+Pos TextArea::selection_start() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONSTART);
+}
+Pos TextArea::selection_end() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONEND);
+}
+int TextArea::selection_count() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETSELECTIONS));
+}
+bool TextArea::selection_is_rectangle() const {
+    return send(QsciScintillaBase::SCI_SELECTIONISRECTANGLE) != 0;
+}
+bool TextArea::overtype() const {
+    return send(QsciScintillaBase::SCI_GETOVERTYPE) != 0;
+}
+int TextArea::notification_mask() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETMODEVENTMASK));
 }
 
 Pos TextArea::end_styled() const {

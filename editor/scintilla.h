@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+class QObject;
 class QWidget;
 class QAbstractScrollArea;
 class QsciScintillaBase;
@@ -19,8 +21,11 @@ class TextArea {
 
     // Creates the editing widget as a child of `parent`, configured for this program: UTF-8,
     // LF line ends, no margins, no horizontal scroll bar, container styling, tabs of 8, and only
-    // before-change notifications (see the .cpp for why).
+    // before-change notifications (see the .cpp for why). One selection of one stretch and
+    // insertion only: no menu of its own, no rectangular or multiple selections, no overtype.
     explicit TextArea(QWidget* parent);
+    // Disconnects from the widget, which its parent may keep a little longer.
+    ~TextArea();
     TextArea(const TextArea&) = delete;
     TextArea& operator=(const TextArea&) = delete;
 
@@ -57,6 +62,7 @@ class TextArea {
     void delete_range(Pos pos, Pos length);
     void undo();
     void redo();
+    bool can_undo() const;
 
     // Caret and view.
     Pos caret() const;
@@ -69,6 +75,24 @@ class TextArea {
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
     void set_wrap(bool word);
+    bool wraps() const;
+    int tab_width() const;
+    void scroll_caret();  // brings the caret into view
+    // Where the component draws the character at `pos`, in the viewport's coordinates.
+    int x_from_position(Pos pos) const;
+    int y_from_position(Pos pos) const;
+    // The width in pixels of `text` drawn in the default style.
+    int text_width(std::string_view text) const;
+
+    // Selection.
+    Pos selection_start() const;
+    Pos selection_end() const;
+    int selection_count() const;  // stretches (a rectangle counts one per line)
+    bool selection_is_rectangle() const;
+    bool overtype() const;
+
+    // The notifications the component sends (its modification-event mask).
+    int notification_mask() const;
 
     // Styling.
     Pos end_styled() const;
@@ -94,8 +118,13 @@ class TextArea {
     std::function<void()> on_update_ui;
 
   private:
+    void turn_off_foreign_gestures();
+    void connect_notifications();
+
     using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;
     void* direct_handle = nullptr;
+    // The context of every connection and filter of this adapter: they end with it.
+    std::unique_ptr<QObject> context;
 };

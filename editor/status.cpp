@@ -1,12 +1,41 @@
 // The status bar and the statistics box.
+#include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 
 #include "app/skerrin.h"
 #include "editor/change_tracker.h"
+#include "editor/gutter.h"
 #include "editor/scintilla.h"
 #include "editor/utf8.h"
+
+void Skerrin::create_status_bar() {
+    QWidget* central = root->centralWidget();
+    status_bar = new QFrame(central);
+    status_bar->setObjectName("status_bar");
+    status_bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status_bar->setLineWidth(1);
+    status_bar->setAutoFillBackground(true);
+    status_bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* status_row = new QHBoxLayout(status_bar);
+    status_row->setContentsMargins(0, 0, 0, 0);
+    status_row->setSpacing(0);
+    status_label =
+        new QLabel(QStringLiteral("Стр: 1 | Кол: 0 | Слов: 0 | Символов: 0"), status_bar);
+    status_label->setObjectName("status_label");
+    status_label->setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    status_label->setContentsMargins(10, 2, 10, 2);
+    status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_label->setAutoFillBackground(true);
+    // As wide as its text when there is room, but the text sets no minimum on the window: in a
+    // narrow window its end is cut off.
+    status_label->setMinimumWidth(1);
+    status_row->addWidget(status_label);
+    status_row->addStretch(1);
+    static_cast<QBoxLayout*>(central->layout())->addWidget(status_bar, 0);
+}
 
 QString Skerrin::status_text() {
     const Pos caret = text_area->caret();
@@ -28,7 +57,9 @@ void Skerrin::update_status_bar() {
 void Skerrin::queue_status_refresh() {
     if (status_refresh_queued) return;
     status_refresh_queued = true;
-    QTimer::singleShot(0, static_cast<QObject*>(root), [this] {
+    QTimer::singleShot(0, context.get(), [this] {
+        // The change is complete by now: the gutter takes the width its line count needs.
+        line_numbers->fit_line_count();
         if (status_refresh_queued) update_status_bar();
     });
 }

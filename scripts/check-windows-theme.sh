@@ -88,7 +88,9 @@ check "REG_DWORD 1" light set_value REG_DWORD 1
 check "REG_DWORD 0" dark set_value REG_DWORD 0
 check "REG_DWORD 2" dark set_value REG_DWORD 2
 check 'REG_SZ "1"' dark set_value REG_SZ 1
-check "REG_QWORD 1" dark set_value REG_QWORD 1
+check "REG_QWORD 1" light set_value REG_QWORD 1
+check "REG_QWORD 0" dark set_value REG_QWORD 0
+check "REG_QWORD 2" dark set_value REG_QWORD 2
 # The same four bytes as a DWORD 1: only the type keeps this one dark.
 check "REG_BINARY 01000000" dark set_value REG_BINARY 01000000
 check "REG_DWORD 1 again" light set_value REG_DWORD 1

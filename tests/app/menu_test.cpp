@@ -272,8 +272,12 @@ TEST(ContextMenu, TheMenuKeyOpensItToo) {
                             area->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(area, &event);
     f.settle();
-    EXPECT_TRUE(f.app().context_menu->isVisible());
-    f.app().context_menu->hide();
+    QMenu* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) shown = m;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(entries_of(shown).size(), 8u);
+    shown->hide();
 }
 
 TEST(About, FourteenLinesUnderItsTitle) {

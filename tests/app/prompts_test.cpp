@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -12,14 +13,45 @@
 
 namespace {
 
-// Runs `inspect` on the message box once it is open, then `answer` to close it.
-void when_box_opens(std::function<void(QMessageBox&)> inspect) {
-    QTimer::singleShot(0, [inspect] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        inspect(*box);
-    });
-}
+// Runs `inspect` on the message box once it is open; `inspect` closes it. A box that has not
+// opened, or is still open, 3 s later fails the test and is closed, so a missed dialog costs
+// seconds instead of hanging until the whole test times out.
+class WhenBoxOpens {
+  public:
+    explicit WhenBoxOpens(std::function<void(QMessageBox&)> inspect) {
+        QObject::connect(&timer, &QTimer::timeout, [this, inspect] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!inspected) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    inspected = true;
+                    inspect(*box);
+                    return;
+                }
+            } else if (!modal) {
+                timer.stop();
+                return;
+            }
+            if (clock.elapsed() < limit_ms) return;
+            timer.stop();
+            if (!inspected) ADD_FAILURE() << "no message box opened within " << limit_ms << " ms";
+            if (modal) {
+                ADD_FAILURE() << "a modal window was still open after " << limit_ms << " ms";
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        clock.start();
+        timer.start(10);
+    }
+
+  private:
+    static constexpr int limit_ms = 3000;
+    QTimer timer;
+    QElapsedTimer clock;
+    bool inspected = false;
+};
 
 TEST(Prompts, ExitQuestionHasYesNoCancelWithYesTheDefault) {
     QWidget parent;
@@ -36,7 +68,7 @@ TEST(Prompts, ExitQuestionHasYesNoCancelWithYesTheDefault) {
     };
     for (const Case& c : cases) {
         QString seen;
-        when_box_opens([&](QMessageBox& box) {
+        WhenBoxOpens watch([&](QMessageBox& box) {
             seen = box.windowTitle() + "|" + box.text();
             EXPECT_EQ(box.standardButtons(),
                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -61,12 +93,16 @@ TEST(Prompts, ErrorAndInformationBoxes) {
         EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
         box.button(QMessageBox::Ok)->click();
     };
-    when_box_opens(record);
-    prompts.error_box("Ошибка", "Не удалось открыть файл:\nNo such file");
+    {
+        WhenBoxOpens watch(record);
+        prompts.error_box("Ошибка", "Не удалось открыть файл:\nNo such file");
+    }
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(text.toStdString(), "Ошибка|Не удалось открыть файл:\nNo such file");
-    when_box_opens(record);
-    prompts.information_box("Статистика текста", "Строк: 1\n");
+    {
+        WhenBoxOpens watch(record);
+        prompts.information_box("Статистика текста", "Строк: 1\n");
+    }
     EXPECT_EQ(icon, QMessageBox::Information);
     EXPECT_EQ(text.toStdString(), "Статистика текста|Строк: 1\n");
 }

@@ -47,8 +47,8 @@ TEST(Startup, PaneLayoutLeftToRight) {
     const QRect bar(s.scrollbar_y->mapTo(s.main_frame, QPoint(0, 0)), s.scrollbar_y->size());
     EXPECT_EQ(bar.right(), s.main_frame->width() - 1);
     EXPECT_EQ(bar.height(), s.main_frame->height());
-    EXPECT_EQ(f.area().send(2269 /* SCI_GETWRAPMODE */), 0);
-    EXPECT_EQ(f.area().send(2121 /* SCI_GETTABWIDTH */), 8);
+    EXPECT_FALSE(f.area().wraps());
+    EXPECT_EQ(f.area().tab_width(), 8);
     // Below the pane, the status bar spans the window's width.
     EXPECT_GE(s.status_bar->geometry().top(), s.main_frame->geometry().bottom());
     EXPECT_EQ(s.status_bar->width(), f.window().width());
@@ -101,7 +101,7 @@ TEST(Startup, TheEditingAreaUsesOnlyCheapHooks) {
     EditorFixture f;
     // Only the before-change notifications (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE): the
     // after-change one feeds a hook that counts from the start of the document.
-    EXPECT_EQ(f.area().send(2378 /* SCI_GETMODEVENTMASK */), 0x400 | 0x800);
+    EXPECT_EQ(f.area().notification_mask(), 0x400 | 0x800);
     // The accessible interface is this program's own, not the component's counting one.
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.area().widget());
     ASSERT_NE(iface, nullptr);

@@ -11,6 +11,7 @@
 #include "appearance/lazy_styler.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
@@ -96,8 +97,8 @@ TEST(Highlighting, SelectedKeywordsKeepTheirTextColour) {
 TEST(Highlighting, ShownLinesAreExactAfterRandomEditsAndJumps) {
     EditorFixture f;
     TextArea& area = f.area();
-    LazyStyler& styler = *f.app().styler;
-    styler.skip_threshold = 600;  // small, so that skipped stretches happen on a small document
+    LazyStyler& styler = SkerrinInternals::styler(f.app());
+    styler.set_skip_threshold(600);  // small, so that skipped stretches happen on a small document
     const std::vector<std::string> pieces = {
         "def", "class", "if", "in", "as", "None", "True", "print", " ",  "  ",      "\n", "\n", "#",
         "x",   "_",     "ж",  "9",  "(",  ")",    ":",    "'",     "\t", "définir", "de", "f"};

@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "appearance/system_theme.h"
 
@@ -22,26 +23,32 @@ struct RegistryCase {
     const char* name;
     bool found;
     unsigned long type;
-    unsigned long value;
+    std::vector<unsigned char> data;  // the value's bytes as the registry returns them
     const char* theme;
 };
 
 TEST(SystemTheme, RegistryValueRule) {
     const RegistryCase cases[] = {
-        {"dword 1", true, reg_dword, 1, "light"},
-        {"dword 0", true, reg_dword, 0, "dark"},
-        {"dword 2", true, reg_dword, 2, "dark"},
-        {"dword all ones", true, reg_dword, 0xFFFFFFFFul, "dark"},
-        {"string \"1\"", true, reg_sz, 1, "dark"},
-        {"qword", true, reg_qword, 1, "dark"},
-        {"binary", true, reg_binary, 1, "dark"},
-        {"big-endian dword", true, reg_dword_big_endian, 1, "dark"},
-        {"no type", true, reg_none, 1, "dark"},
-        {"missing, stale 1", false, reg_dword, 1, "dark"},
-        {"missing", false, reg_none, 0, "dark"},
+        {"dword 1", true, reg_dword, {1, 0, 0, 0}, "light"},
+        {"dword 0", true, reg_dword, {0, 0, 0, 0}, "dark"},
+        {"dword 2", true, reg_dword, {2, 0, 0, 0}, "dark"},
+        {"dword 256+1", true, reg_dword, {1, 1, 0, 0}, "dark"},
+        {"dword all ones", true, reg_dword, {0xFF, 0xFF, 0xFF, 0xFF}, "dark"},
+        {"dword of two bytes", true, reg_dword, {1, 0}, "dark"},
+        {"qword 1", true, reg_qword, {1, 0, 0, 0, 0, 0, 0, 0}, "light"},
+        {"qword 0", true, reg_qword, {0, 0, 0, 0, 0, 0, 0, 0}, "dark"},
+        {"qword 2", true, reg_qword, {2, 0, 0, 0, 0, 0, 0, 0}, "dark"},
+        {"qword 2^32+1", true, reg_qword, {1, 0, 0, 0, 1, 0, 0, 0}, "dark"},
+        {"qword of four bytes", true, reg_qword, {1, 0, 0, 0}, "dark"},
+        {"big-endian dword", true, reg_dword_big_endian, {0, 0, 0, 1}, "dark"},
+        {"string \"1\"", true, reg_sz, {'1', 0, 0, 0}, "dark"},
+        {"binary 01000000", true, reg_binary, {1, 0, 0, 0}, "dark"},
+        {"no type", true, reg_none, {1, 0, 0, 0}, "dark"},
+        {"missing, stale 1", false, reg_dword, {1, 0, 0, 0}, "dark"},
+        {"missing", false, reg_none, {}, "dark"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(theme_from_registry_value(c.found, c.type, c.value), c.theme) << c.name;
+        EXPECT_EQ(theme_from_registry_value(c.found, c.type, c.data), c.theme) << c.name;
     }
 }
 

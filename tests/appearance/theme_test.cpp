@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 
 namespace {
 
@@ -79,6 +81,34 @@ TEST_P(ThemeAtStart, FollowsTheSystem) {
 INSTANTIATE_TEST_SUITE_P(Theme, ThemeAtStart, ::testing::Values(dark, light),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Grabbed as the screen shows it, at whatever scale the test runs (QT_SCALE_FACTOR), the dark
+// window's interior is dark to its left, bottom and right edges; only the scroll bar keeps the
+// platform's colours.
+TEST(Theme, TheDarkWindowIsDarkToItsEdges) {
+    EditorFixture f({}, "dark");
+    QMainWindow& window = f.window();
+    const QImage image = window.grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const int edge = int(std::ceil(scale)) + 1;  // device pixels checked at each edge
+    // Above it the menu bar keeps the platform's colours; at a fractional scale the device row
+    // the two share is the menu bar's.
+    const int top = int(std::ceil(window.centralWidget()->geometry().top() * scale));
+    const int bar_top = int(f.app().status_bar->mapTo(&window, QPoint(0, 0)).y() * scale);
+    QStringList light_pixels;
+    auto check = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.lightness() >= 100 && light_pixels.size() < 5)
+            light_pixels << QString("%1,%2 %3").arg(x).arg(y).arg(c.name());
+    };
+    for (int y = image.height() - edge; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) check(x, y);
+    for (int y = top; y < image.height(); ++y)
+        for (int x = 0; x < edge; ++x) check(x, y);
+    for (int y = bar_top; y < image.height(); ++y)
+        for (int x = image.width() - edge; x < image.width(); ++x) check(x, y);
+    EXPECT_TRUE(light_pixels.isEmpty()) << light_pixels.join("; ").toStdString();
+}
+
 TEST(Theme, FixedModesIgnoreTheSystemAndSystemModeFollowsIt) {
     EditorFixture f({}, "dark");
     Skerrin& app = f.app();
@@ -107,14 +137,16 @@ TEST(Theme, FixedModesIgnoreTheSystemAndSystemModeFollowsIt) {
 TEST(Theme, OneTimerChainHoweverOftenSystemIsChosen) {
     EditorFixture f({}, "dark");
     Skerrin& app = f.app();
-    ASSERT_NE(app.theme_timer, nullptr);
-    EXPECT_TRUE(app.theme_timer->isSingleShot());
-    EXPECT_EQ(app.theme_timer->interval(), 2000);
-    EXPECT_TRUE(app.theme_timer->isActive());
+    QTimer* timer = SkerrinInternals::theme_timer(app);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 2000);
+    EXPECT_TRUE(timer->isActive());
     for (int i = 0; i < 5; ++i) app.set_theme_mode("system");
     int active = 0;
-    for (QTimer* t : app.root->findChildren<QTimer*>())
-        active += t->isActive() && t->interval() == 2000;
+    QList<QTimer*> timers = app.root->findChildren<QTimer*>();
+    timers += SkerrinInternals::context(app).findChildren<QTimer*>();
+    for (QTimer* t : timers) active += t->isActive() && t->interval() == 2000;
     EXPECT_EQ(active, 1);
 }
 

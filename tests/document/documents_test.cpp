@@ -31,6 +31,7 @@
 #include "document/save_stream.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
     EXPECT_EQ(f.prompts.open_dialogs, 1);
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_EQ(f.area().text(), "loaded");
-    while (f.area().text() != "typed" && f.area().send(2174 /* SCI_CANUNDO */)) f.area().undo();
+    while (f.area().text() != "typed" && f.area().can_undo()) f.area().undo();
     EXPECT_EQ(f.area().text(), "typed");
     EXPECT_EQ(f.app().current_file, path);
     // Cancelled, the open dialog changes nothing.
@@ -352,7 +353,7 @@ TEST(Save, WritesFromTheEditorsBufferInBoundedBlocks) {
     f.type("mid\n");
     const std::string expected = f.area().text();
     std::vector<qint64> blocks;
-    f.app().write_bytes = [&](QIODevice& device, const char* data, qint64 size) {
+    SkerrinInternals::write_bytes(f.app()) = [&](QIODevice& device, const char* data, qint64 size) {
         blocks.push_back(size);
         return device.write(data, size) == size;
     };
@@ -454,7 +455,7 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
     bool fail_writes = false;
     bool no_memory = false;
     EditorFixture f;
-    f.app().write_bytes = [&](QIODevice& device, const char* data, qint64 size) {
+    SkerrinInternals::write_bytes(f.app()) = [&](QIODevice& device, const char* data, qint64 size) {
         if (no_memory) throw std::bad_alloc();
         return !fail_writes && device.write(data, size) == size;
     };

@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTest>
 #include <random>
 
@@ -11,6 +12,7 @@
 #include "editor/text_stats.h"
 #include "editor/utf8.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
@@ -24,6 +26,29 @@ TEST(StatusBar, StartsWithTheEmptyDocumentFigures) {
     EXPECT_EQ(label->contentsMargins(), QMargins(10, 2, 10, 2));
     EXPECT_EQ(f.app().status_bar->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(f.app().status_bar->lineWidth(), 1);
+}
+
+TEST(StatusBar, SetsNoMinimumWidthOnTheWindow) {
+    EditorFixture f;
+    QMainWindow& window = f.window();
+    const QLabel* label = f.app().status_label;
+    const int minimum = window.minimumSizeHint().width();
+    // Long figures: the label asks for more room, the window's minimum stays.
+    f.area().add_text(std::string(200000, 'x') + " y");
+    f.settle();
+    EXPECT_EQ(window.minimumSizeHint().width(), minimum);
+    EXPECT_LT(minimum, label->sizeHint().width());
+    // Narrower than the text: the window takes that width and the label's end is cut off.
+    const int narrow = label->sizeHint().width() / 2;
+    ASSERT_GT(narrow, minimum);
+    window.resize(narrow, 300);
+    f.settle();
+    EXPECT_EQ(window.width(), narrow);
+    EXPECT_LE(label->width(), narrow);
+    // With room again, the label is as wide as its text.
+    window.resize(label->sizeHint().width() + 100, 300);
+    f.settle();
+    EXPECT_EQ(label->width(), label->sizeHint().width());
 }
 
 struct TypedCase {
@@ -79,27 +104,42 @@ TEST(StatusBar, FollowsChangesMadeWithoutAKey) {
     EXPECT_EQ(f.status(), "Стр: 1 | Кол: 7 | Слов: 3 | Символов: 13");
 }
 
-TEST(Statistics, ShowsTheSixLines) {
+struct StatisticsCase {
+    const char* name;
+    QString typed;
+    int lines, words, characters, without_spaces;
+};
+
+class StatisticsTable : public ::testing::TestWithParam<StatisticsCase> {};
+
+TEST_P(StatisticsTable, ShowsTheSixLines) {
+    const StatisticsCase& c = GetParam();
     EditorFixture f;
-    f.type("ab cd\n\tx\u00A0y ");
+    f.type(c.typed);
+    const QString before = f.status();
     f.app().show_statistics();
     ASSERT_EQ(f.prompts.informations.size(), 1);
-    EXPECT_EQ(f.prompts.informations[0],
-              "Статистика текста|Аналитика документа:\n"
-              "---------------------------------\n"
-              "Строк: 2\n"
-              "Свод: 4\n"
-              "Символов (с пробелами): 11\n"
-              "Символов (без пробелов): 8\n");
+    EXPECT_EQ(f.prompts.informations[0], QString("Статистика текста|Аналитика документа:\n"
+                                                 "---------------------------------\n"
+                                                 "Строк: %1\n"
+                                                 "Свод: %2\n"
+                                                 "Символов (с пробелами): %3\n"
+                                                 "Символов (без пробелов): %4\n")
+                                             .arg(c.lines)
+                                             .arg(c.words)
+                                             .arg(c.characters)
+                                             .arg(c.without_spaces));
+    // Nothing is refreshed or changed by it.
+    EXPECT_EQ(f.app().status_label->text(), before);
 }
 
-TEST(Statistics, EmptyDocument) {
-    EditorFixture f;
-    f.app().show_statistics();
-    ASSERT_EQ(f.prompts.informations.size(), 1);
-    EXPECT_TRUE(f.prompts.informations[0].endsWith(
-        "Строк: 1\nСвод: 0\nСимволов (с пробелами): 0\nСимволов (без пробелов): 0\n"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StatisticsTable,
+    ::testing::Values(StatisticsCase{"empty", "", 1, 0, 0, 0},
+                      StatisticsCase{"tab_and_no_break_space", "ab cd\n\tx\u00A0y ", 2, 4, 11, 8},
+                      StatisticsCase{"spaces_and_breaks_only", "  \n \n", 3, 0, 5, 0},
+                      StatisticsCase{"cyrillic", "привет", 1, 1, 6, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The running totals against a whole-document count after every step of a long random edit
 // sequence: insertions and deletions anywhere, multi-byte characters, tabs, every whitespace
@@ -107,7 +147,7 @@ TEST(Statistics, EmptyDocument) {
 TEST(ChangeTracker, EqualsAWholeDocumentCountAfterRandomEdits) {
     EditorFixture f(QStringList(), "dark", false);
     TextArea& area = f.area();
-    ChangeTracker& tracker = *f.app().change_tracker;
+    ChangeTracker& tracker = SkerrinInternals::change_tracker(f.app());
     const std::vector<std::string> pieces = {"a",
                                              "bc",
                                              " ",

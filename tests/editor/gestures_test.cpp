@@ -1,0 +1,147 @@
+// The editing component's own gestures that this editor does not have: its context menu,
+// rectangular and multiple selections, and overtype.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "editor/scintilla.h"
+#include "support/fixture.h"
+
+namespace {
+
+// Three lines of text, the caret at the start of the first.
+void three_lines(EditorFixture& f) {
+    f.area().add_text("abcdef\nabcdef\nabcdef");
+    f.area().set_caret(0);
+    f.settle();
+}
+
+QPoint point_of(TextArea& area, Pos pos) {
+    return {area.x_from_position(pos) + 1, area.y_from_position(pos) + area.text_height() / 2};
+}
+
+void send_mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                Qt::KeyboardModifiers modifiers) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons,
+                      modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+void expect_one_stretch(TextArea& area) {
+    EXPECT_EQ(area.selection_count(), 1);
+    EXPECT_FALSE(area.selection_is_rectangle());
+}
+
+TEST(Gestures, ARightClickOpensNoMenuOfTheComponent) {
+    EditorFixture f;
+    f.type("text");
+    // Were a menu to open, it would run its own loop here: look for it from inside and close it.
+    QString seen;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) seen += a->text() + ";";
+            menu->close();
+        }
+    });
+    watcher.start();
+    const QPoint at(5, f.area().text_height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.area().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.area().viewport(), &event);
+    QTest::qWait(100);
+    // The program's own menu of the Edit items opens instead.
+    EXPECT_EQ(seen,
+              "Отменить\tCtrl+Z;Повторить\tCtrl+Y;;Вырезать\tCtrl+X;Копировать\tCtrl+C;"
+              "Вставить\tCtrl+V;;Выделить всё\tCtrl+A;");
+}
+
+// Alt+Shift with the arrows and the other cursor keys made rectangles of the component's own.
+struct KeysCase {
+    const char* name;
+    std::vector<Qt::Key> keys;
+};
+
+class RectangleKeys : public ::testing::TestWithParam<KeysCase> {};
+
+TEST_P(RectangleKeys, LeaveOneStretch) {
+    EditorFixture f;
+    three_lines(f);
+    f.area().set_caret(1);
+    for (Qt::Key k : GetParam().keys) f.key(k, Qt::AltModifier | Qt::ShiftModifier);
+    f.settle();
+    expect_one_stretch(f.area());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RectangleKeys,
+    ::testing::Values(KeysCase{"down_right", {Qt::Key_Down, Qt::Key_Right}},
+                      KeysCase{"down_down_left", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Left}},
+                      KeysCase{"page_down_end", {Qt::Key_PageDown, Qt::Key_End}},
+                      KeysCase{"up_home", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Home}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The component's port starts a rectangle with Control on X11 and with Alt elsewhere.
+class ModifiedDrag : public ::testing::TestWithParam<Qt::KeyboardModifiers> {};
+
+TEST_P(ModifiedDrag, SelectsAnOrdinaryStretch) {
+    EditorFixture f;
+    three_lines(f);
+    TextArea& area = f.area();
+    QWidget* view = area.viewport();
+    const Qt::KeyboardModifiers modifiers = GetParam();
+    const QPoint from = point_of(area, 1);
+    const QPoint to = point_of(area, area.line_start(2) + 4);
+    send_mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+    // The component follows a drag at most every 50 ms.
+    for (const QPoint at : {(from + to) / 2, to}) {
+        QTest::qWait(60);
+        send_mouse(view, QEvent::MouseMove, at, Qt::LeftButton, modifiers);
+    }
+    send_mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+    f.settle();
+    expect_one_stretch(area);
+    EXPECT_EQ(area.selection_start(), 1);
+    EXPECT_EQ(area.selection_end(), area.line_start(2) + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mouse, ModifiedDrag,
+                         ::testing::Values(Qt::AltModifier, Qt::ControlModifier,
+                                           Qt::AltModifier | Qt::ControlModifier),
+                         [](const auto& info) {
+                             return std::string(info.param == Qt::AltModifier       ? "alt"
+                                                : info.param == Qt::ControlModifier ? "ctrl"
+                                                                                    : "ctrl_alt");
+                         });
+
+TEST(Gestures, ACtrlClickMovesTheOneCaret) {
+    EditorFixture f;
+    three_lines(f);
+    TextArea& area = f.area();
+    QTest::mouseClick(area.viewport(), Qt::LeftButton, Qt::NoModifier, point_of(area, 2));
+    QTest::mouseClick(area.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      point_of(area, area.line_start(1) + 3));
+    f.settle();
+    expect_one_stretch(area);
+    // Typing then changes one place only.
+    f.type("X");
+    EXPECT_EQ(area.text(), "abcdef\nabcXdef\nabcdef");
+}
+
+TEST(Gestures, InsertKeyKeepsInsertion) {
+    EditorFixture f;
+    f.type("a");
+    f.key(Qt::Key_Home);
+    f.key(Qt::Key_Insert);
+    f.type("Z");
+    EXPECT_FALSE(f.area().overtype());
+    EXPECT_EQ(f.area().text(), "Za");
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The one way tests and benchmarks reach Skerrin's plumbing.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+#include "app/skerrin.h"
+#include "appearance/lazy_styler.h"
+#include "editor/change_tracker.h"
+
+struct SkerrinInternals {
+    static ChangeTracker& change_tracker(Skerrin& s) { return *s.change_tracker; }
+    static LazyStyler& styler(Skerrin& s) { return *s.styler; }
+    static QTimer* theme_timer(Skerrin& s) { return s.theme_timer; }
+    // What owns every timer and connection that calls back into `s`.
+    static QObject& context(Skerrin& s) { return *s.context; }
+    static std::function<bool(QIODevice&, const char*, qint64)>& write_bytes(Skerrin& s) {
+        return s.write_bytes;
+    }
+    static bool document_equals(const Skerrin& s, const QByteArray& text) {
+        return s.document_equals(text);
+    }
+};
