@@ -57,8 +57,8 @@ void Skerrin::create_menu() {
         WindowKeys::Handlers{
             .takes = [](const QKeyEvent& e) { return command_of(e) != Command::none; },
             .dispatch = [this](const QKeyEvent& e) { return handle_shortcuts(e); },
-            .zoom_in = [] {},
-            .zoom_out = [] {},
+            .zoom_in = [this] { zoom_in(); },
+            .zoom_out = [this] { zoom_out(); },
             .context_menu = [this](const QPoint& at) { context_menu->popup(at); },
             .editing_area = [this]() -> QWidget* {
                 return text_area ? text_area->widget() : nullptr;
@@ -87,14 +87,15 @@ void Skerrin::create_menu() {
     command(file, QStringLiteral("Выход"), QString(), [this] { confirm_exit(); });
 
     QMenu* edit = add_menu(bar, QStringLiteral("Правка"));
-    command(edit, QStringLiteral("Отменить"), QStringLiteral("Ctrl+Z"), [] {});
-    command(edit, QStringLiteral("Повторить"), QStringLiteral("Ctrl+Y"), [] {});
+    command(edit, QStringLiteral("Отменить"), QStringLiteral("Ctrl+Z"), [this] { undo_action(); });
+    command(edit, QStringLiteral("Повторить"), QStringLiteral("Ctrl+Y"), [this] { redo_action(); });
     edit->addSeparator();
-    command(edit, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"), [] {});
-    command(edit, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"), [] {});
-    command(edit, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"), [] {});
+    command(edit, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"), [this] { cut_text(); });
+    command(edit, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"), [this] { copy_text(); });
+    command(edit, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"), [this] { paste_text(); });
     edit->addSeparator();
-    command(edit, QStringLiteral("Выделить всё"), QStringLiteral("Ctrl+A"), [] {});
+    command(edit, QStringLiteral("Выделить всё"), QStringLiteral("Ctrl+A"),
+            [this] { select_all(); });
 
     QMenu* format = add_menu(bar, QStringLiteral("Формат"));
     QMenu* fonts = format->addMenu(plain(QStringLiteral("Шрифт")));
@@ -110,10 +111,13 @@ void Skerrin::create_menu() {
         QObject::connect(item, &QAction::triggered, context.get(), [this, item, family] {
             font_var = family;
             item->setChecked(true);
+            change_font(family);
         });
     }
-    command(format, QStringLiteral("Увеличить размер"), QStringLiteral("Ctrl+Plus"), [] {});
-    command(format, QStringLiteral("Уменьшить размер"), QStringLiteral("Ctrl+Minus"), [] {});
+    command(format, QStringLiteral("Увеличить размер"), QStringLiteral("Ctrl+Plus"),
+            [this] { zoom_in(); });
+    command(format, QStringLiteral("Уменьшить размер"), QStringLiteral("Ctrl+Minus"),
+            [this] { zoom_out(); });
     format->addSeparator();
     QAction* wrap = format->addAction(plain(QStringLiteral("Перенос строк")));
     wrap->setCheckable(true);
@@ -121,14 +125,18 @@ void Skerrin::create_menu() {
     QObject::connect(wrap, &QAction::triggered, context.get(), [this, wrap] {
         wrap_var = !wrap_var;
         wrap->setChecked(wrap_var);
+        toggle_wrap(wrap_var);
     });
 
     QMenu* tools = add_menu(bar, QStringLiteral("Инструменты"));
-    command(tools, QStringLiteral("Найти и заменить..."), QStringLiteral("Ctrl+F"), [] {});
+    command(tools, QStringLiteral("Найти и заменить..."), QStringLiteral("Ctrl+F"),
+            [this] { show_find_replace_dialog(); });
     command(tools, QStringLiteral("Статистика текста"), QString(), [this] { show_statistics(); });
     tools->addSeparator();
-    command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"), QString(), [] {});
-    command(tools, QStringLiteral("Перевести в нижний регистр"), QString(), [] {});
+    command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"), QString(),
+            [this] { convert_to_upper(); });
+    command(tools, QStringLiteral("Перевести в нижний регистр"), QString(),
+            [this] { convert_to_lower(); });
 
     QMenu* view = add_menu(bar, QStringLiteral("Вид"));
     auto* theme_group = new QActionGroup(view);
@@ -179,18 +187,25 @@ bool Skerrin::handle_shortcuts(const QKeyEvent& event) {
             save_file_as();
             break;
         case Command::find_replace:
+            show_find_replace_dialog();
             break;
         case Command::select_all:
+            select_all();
             break;
         case Command::copy:
+            copy_text();
             break;
         case Command::paste:
+            paste_text();
             break;
         case Command::cut:
+            cut_text();
             break;
         case Command::undo:
+            undo_action();
             break;
         case Command::redo:
+            redo_action();
             break;
     }
     return true;

@@ -11,6 +11,18 @@ const QString file_filters =
 }  // namespace
 
 void fill_with_qt_dialogs(Prompts& p, QWidget* parent) {
+    if (!p.owned_information_box) {
+        if (p.information_box)
+            p.owned_information_box = [box = p.information_box](QWidget*, const QString& title,
+                                                                const QString& text) {
+                box(title, text);
+            };
+        else
+            p.owned_information_box = [parent](QWidget* owner, const QString& title,
+                                               const QString& text) {
+                QMessageBox::information(owner ? owner : parent, title, text);
+            };
+    }
     if (!p.open_path)
         p.open_path = [parent]() -> std::optional<QString> {
             const QString path =

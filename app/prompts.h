@@ -16,6 +16,10 @@ struct Prompts {
     std::function<void(const QString& title, const QString& text)> error_box;
     std::function<void(const QString& title, const QString& text)> information_box;
     std::function<Answer(const QString& title, const QString& text)> yes_no_cancel;
+    // An information box owned by `owner`, another window of the program (a find dialog).
+    // Left empty beside a scripted `information_box`, it goes to that hook.
+    std::function<void(QWidget* owner, const QString& title, const QString& text)>
+        owned_information_box;
 };
 
 // Fills every empty hook with the platform's dialog, modal over `parent`.

@@ -86,6 +86,20 @@ class Skerrin {
     void on_text_click();
     void update_status_bar();
     void update_line_numbers();
+    void change_font(const QString& family);
+    void zoom_in();
+    void zoom_out();
+    void toggle_wrap(bool on);
+    // The first six give "consumed" (true), whether or not there was anything to act on.
+    bool select_all();
+    bool copy_text();
+    bool cut_text();
+    bool paste_text();
+    bool undo_action();
+    bool redo_action();
+    void convert_to_upper();
+    void convert_to_lower();
+    void show_find_replace_dialog();
     void show_statistics();
     void setup_highlighting();
     void apply_highlighting();
@@ -101,6 +115,8 @@ class Skerrin {
   private:
     // Tests and benchmarks reach the plumbing through this one struct (tests/support/internals.h).
     friend struct SkerrinInternals;
+    // A find dialog asks its questions through the program's hooks and connects to its context.
+    friend class FindDialog;
 
     // --- Plumbing ---------------------------------------------------------------------------
     Prompts prompts;

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -199,12 +201,51 @@ void TextArea::redo() {
 bool TextArea::can_undo() const {
     return send(QsciScintillaBase::SCI_CANUNDO) != 0;
 }
+bool TextArea::can_redo() const {
+    return send(QsciScintillaBase::SCI_CANREDO) != 0;
+}
+void TextArea::empty_undo_history() {
+    send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+}
+void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
+    send(QsciScintillaBase::SCI_SETTARGETRANGE, begin, end);
+    send(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(),
+         reinterpret_cast<std::intptr_t>(bytes.data()));
+}
+void TextArea::begin_undo_group() {
+    send(QsciScintillaBase::SCI_BEGINUNDOACTION);
+}
+void TextArea::end_undo_group() {
+    send(QsciScintillaBase::SCI_ENDUNDOACTION);
+}
+void TextArea::replace_selection(std::string_view bytes) {
+    // SCI_REPLACESEL stops at a NUL; the target takes a length.
+    send(QsciScintillaBase::SCI_TARGETFROMSELECTION);
+    send(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(),
+         reinterpret_cast<std::intptr_t>(bytes.data()));
+    send(QsciScintillaBase::SCI_SETEMPTYSELECTION, send(QsciScintillaBase::SCI_GETTARGETEND));
+}
 
 Pos TextArea::caret() const {
     return send(QsciScintillaBase::SCI_GETCURRENTPOS);
 }
 void TextArea::set_caret(Pos pos) {
     send(QsciScintillaBase::SCI_GOTOPOS, pos);
+}
+Pos TextArea::selection_start() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONSTART);
+}
+Pos TextArea::selection_end() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONEND);
+}
+void TextArea::select(Pos anchor, Pos caret) {
+    send(QsciScintillaBase::SCI_SETSELECTION, caret, anchor);
+}
+void TextArea::set_empty_selection(Pos pos) {
+    send(QsciScintillaBase::SCI_SETEMPTYSELECTION, pos);
+}
+void TextArea::scroll_to_caret() {
+    send(QsciScintillaBase::SCI_SCROLLCARET);
 }
 Pos TextArea::characters_between(Pos begin, Pos end) const {
     return send(QsciScintillaBase::SCI_COUNTCHARACTERS, begin, end);
@@ -227,18 +268,21 @@ Pos TextArea::visible_from_doc_line(Pos line) const {
 int TextArea::text_height() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
 }
-void TextArea::set_wrap(bool word) {
-    send(QsciScintillaBase::SCI_SETWRAPMODE,
-         word ? QsciScintillaBase::SC_WRAP_WORD : QsciScintillaBase::SC_WRAP_NONE);
-}
-bool TextArea::wraps() const {
-    return send(QsciScintillaBase::SCI_GETWRAPMODE) != QsciScintillaBase::SC_WRAP_NONE;
+int TextArea::x_offset() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETXOFFSET));
 }
 int TextArea::tab_width() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETTABWIDTH));
 }
-void TextArea::scroll_caret() {
-    send(QsciScintillaBase::SCI_SCROLLCARET);
+void TextArea::set_wrap(bool word) {
+    send(QsciScintillaBase::SCI_SETWRAPMODE,
+         word ? QsciScintillaBase::SC_WRAP_WORD : QsciScintillaBase::SC_WRAP_NONE);
+    // Switching the wrap mode resets the vertical bar to "as needed", which hides it while the
+    // text fits; the pane keeps its bar at all times.
+    sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+bool TextArea::wraps() const {
+    return send(QsciScintillaBase::SCI_GETWRAPMODE) != QsciScintillaBase::SC_WRAP_NONE;
 }
 int TextArea::x_from_position(Pos pos) const {
     return static_cast<int>(send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
@@ -252,12 +296,6 @@ int TextArea::text_width(std::string_view text) const {
                                  reinterpret_cast<std::intptr_t>(z.c_str())));
 }
 
-Pos TextArea::selection_start() const {
-    return send(QsciScintillaBase::SCI_GETSELECTIONSTART);
-}
-Pos TextArea::selection_end() const {
-    return send(QsciScintillaBase::SCI_GETSELECTIONEND);
-}
 int TextArea::selection_count() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETSELECTIONS));
 }
@@ -269,6 +307,16 @@ bool TextArea::overtype() const {
 }
 int TextArea::notification_mask() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETMODEVENTMASK));
+}
+
+bool TextArea::selection_empty() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0;
+}
+void TextArea::set_selection(Pos anchor, Pos caret) {
+    send(QsciScintillaBase::SCI_SETSEL, anchor, caret);
+}
+void TextArea::scroll_range(Pos secondary, Pos primary) {
+    send(QsciScintillaBase::SCI_SCROLLRANGE, secondary, primary);
 }
 
 Pos TextArea::end_styled() const {
@@ -315,6 +363,18 @@ void TextArea::set_style_colours(int style, std::string_view fore, std::string_v
 void TextArea::set_caret_colour(std::string_view colour) {
     send(QsciScintillaBase::SCI_SETCARETFORE, bgr(colour));
 }
+std::string TextArea::style_font(int style) const {
+    std::string name(static_cast<std::size_t>(send(QsciScintillaBase::SCI_STYLEGETFONT, style)),
+                     '\0');
+    std::string buffer(name.size() + 1, '\0');
+    send(QsciScintillaBase::SCI_STYLEGETFONT, style,
+         reinterpret_cast<std::intptr_t>(buffer.data()));
+    buffer.resize(name.size());
+    return buffer;
+}
+int TextArea::style_size(int style) const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_STYLEGETSIZE, style));
+}
 void TextArea::set_font(const std::string& family, int points) {
     for (int style : {static_cast<int>(QsciScintillaBase::STYLE_DEFAULT), 0, 1, 2, 3}) {
         send(QsciScintillaBase::SCI_STYLESETFONT, style,
@@ -323,6 +383,75 @@ void TextArea::set_font(const std::string& family, int points) {
         send(QsciScintillaBase::SCI_STYLESETBOLD, style, 0);
         send(QsciScintillaBase::SCI_STYLESETITALIC, style, 0);
     }
+    set_tab_stops();
+}
+
+void TextArea::set_tab_stops() {
+    // The component puts a tab stop every so many whole widths of a space of the default style,
+    // and a space is about half a digit in the proportional families: the count is the one
+    // nearest to eight digits, from the two widths as the component measures them. No count
+    // is exact there (0.25 px short per stop at worst here); a default style of another size
+    // cannot mend it, since Qt draws fractional point sizes at whole pixel sizes.
+    const auto width = [this](char ch) {
+        // Widths come back cut to whole pixels: runs of 64 keep 1/64 of a pixel.
+        const std::string run(64, ch);
+        return static_cast<double>(send(QsciScintillaBase::SCI_TEXTWIDTH,
+                                        QsciScintillaBase::STYLE_DEFAULT,
+                                        reinterpret_cast<std::intptr_t>(run.c_str())));
+    };
+    const double eight_digits = 8 * width('0'), space = width(' ');
+    const long count = space > 0 ? std::max(1L, std::lround(eight_digits / space)) : 8;
+    send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(count));
+}
+
+namespace {
+// The two indicators of the find mark, the last of those free for the program: indicators are
+// drawn in number order, so these come above any the colouring may use.
+constexpr int find_mark_box = 30;   // the background, under the text and over the selection
+constexpr int find_mark_text = 31;  // the text colour, over every style's
+}  // namespace
+
+void TextArea::set_find_mark_colours(std::string_view back, std::string_view fore) {
+    send(QsciScintillaBase::SCI_INDICSETSTYLE, find_mark_box, QsciScintillaBase::INDIC_FULLBOX);
+    send(QsciScintillaBase::SCI_INDICSETFORE, find_mark_box, bgr(back));
+    send(QsciScintillaBase::SCI_INDICSETALPHA, find_mark_box, 255);
+    send(QsciScintillaBase::SCI_INDICSETOUTLINEALPHA, find_mark_box, 255);
+    send(QsciScintillaBase::SCI_INDICSETUNDER, find_mark_box, 1);
+    send(QsciScintillaBase::SCI_INDICSETSTYLE, find_mark_text, QsciScintillaBase::INDIC_TEXTFORE);
+    send(QsciScintillaBase::SCI_INDICSETFORE, find_mark_text, bgr(fore));
+}
+
+void TextArea::set_find_mark(Pos begin, Pos end) {
+    for (int indicator : {find_mark_box, find_mark_text}) {
+        send(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
+        send(QsciScintillaBase::SCI_INDICATORFILLRANGE, begin, end - begin);
+    }
+}
+
+void TextArea::clear_find_mark() {
+    const Pos len = length();
+    for (int indicator : {find_mark_box, find_mark_text}) {
+        send(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
+        send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, len);
+    }
+}
+
+TextArea::Range TextArea::find_mark() const {
+    const Pos len = length();
+    Pos begin = 0;
+    if (len == 0) return {};
+    if (!send(QsciScintillaBase::SCI_INDICATORVALUEAT, find_mark_text, 0))
+        begin = send(QsciScintillaBase::SCI_INDICATOREND, find_mark_text, 0);
+    if (begin >= len || !send(QsciScintillaBase::SCI_INDICATORVALUEAT, find_mark_text, begin))
+        return {};
+    return {begin, send(QsciScintillaBase::SCI_INDICATOREND, find_mark_text, begin)};
+}
+
+std::string TextArea::find_mark_back() const {
+    return hex(send(QsciScintillaBase::SCI_INDICGETFORE, find_mark_box));
+}
+std::string TextArea::find_mark_fore() const {
+    return hex(send(QsciScintillaBase::SCI_INDICGETFORE, find_mark_text));
 }
 
 void TextArea::use_plain_text_keys() {

@@ -63,10 +63,27 @@ class TextArea {
     void undo();
     void redo();
     bool can_undo() const;
+    bool can_redo() const;
+    void empty_undo_history();
+    // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
+    void replace_range(Pos begin, Pos end, std::string_view bytes);
+    // The edits between these two undo and redo as one step.
+    void begin_undo_group();
+    void end_undo_group();
+    // The selection replaced by `bytes` in one edit, which leaves the caret after them and
+    // nothing selected.
+    void replace_selection(std::string_view bytes);
 
     // Caret and view.
     Pos caret() const;
     void set_caret(Pos pos);
+    // The selection: one stretch with the caret at one end; start == end when nothing is selected.
+    Pos selection_start() const;
+    Pos selection_end() const;
+    // These two leave the view where it is (the component's own setters scroll to the caret).
+    void select(Pos anchor, Pos caret);
+    void set_empty_selection(Pos pos);
+    void scroll_to_caret();
     Pos characters_between(Pos begin, Pos end) const;
     Pos first_visible_line() const;  // a display row
     void set_first_visible_line(Pos row);
@@ -74,25 +91,31 @@ class TextArea {
     Pos doc_line_from_visible(Pos row) const;
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
+    int x_offset() const;   // horizontal scroll, in pixels
+    int tab_width() const;  // in widths of a space of the default style
     void set_wrap(bool word);
     bool wraps() const;
-    int tab_width() const;
-    void scroll_caret();  // brings the caret into view
-    // Where the component draws the character at `pos`, in the viewport's coordinates.
+    // Where the component draws the character at `pos`, in the viewport's coordinates (y: the
+    // top of its row).
     int x_from_position(Pos pos) const;
     int y_from_position(Pos pos) const;
     // The width in pixels of `text` drawn in the default style.
     int text_width(std::string_view text) const;
 
     // Selection.
-    Pos selection_start() const;
-    Pos selection_end() const;
     int selection_count() const;  // stretches (a rectangle counts one per line)
     bool selection_is_rectangle() const;
     bool overtype() const;
 
     // The notifications the component sends (its modification-event mask).
     int notification_mask() const;
+
+    // The selection: one stretch of the document, empty when start equals end.
+    bool selection_empty() const;
+    // Selects from `anchor` to `caret` (either may come first) and scrolls the caret into view.
+    void set_selection(Pos anchor, Pos caret);
+    // Scrolls [secondary, primary] into view, `primary` first where both do not fit.
+    void scroll_range(Pos secondary, Pos primary);
 
     // Styling.
     Pos end_styled() const;
@@ -105,11 +128,27 @@ class TextArea {
     std::string style_fore(int style) const;
     std::string style_back(int style) const;
     std::string caret_colour() const;
+    std::string style_font(int style) const;
+    int style_size(int style) const;
+    // Also sets the tab stops to 8 widths of the digit 0 of that font.
     void set_font(const std::string& family, int points);
 
     // Keyboard: the component's own key map is cut down to the editing keys of a plain
     // multi-line text field; every other key types its character or does nothing.
     void use_plain_text_keys();
+
+    // The find mark: a background and a text colour over one stretch, drawn above the selection
+    // and every style. It moves with the text and goes with its characters.
+    void set_find_mark_colours(std::string_view back, std::string_view fore);
+    void set_find_mark(Pos begin, Pos end);
+    void clear_find_mark();
+    struct Range {
+        Pos begin = 0;
+        Pos end = 0;  // begin == end: none
+    };
+    Range find_mark() const;  // the first marked stretch
+    std::string find_mark_back() const;
+    std::string find_mark_fore() const;
 
     // Notifications. Positions and lengths are bytes.
     std::function<void(Pos, Pos)> on_before_insert;
@@ -121,6 +160,7 @@ class TextArea {
     void turn_off_foreign_gestures();
     void connect_notifications();
 
+    void set_tab_stops();
     using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;

@@ -107,4 +107,35 @@ TEST(Prompts, ErrorAndInformationBoxes) {
     EXPECT_EQ(text.toStdString(), "Статистика текста|Строк: 1\n");
 }
 
+TEST(Prompts, OwnedInformationBoxBelongsToItsOwner) {
+    QWidget parent, owner;
+    Prompts prompts;
+    fill_with_qt_dialogs(prompts, &parent);
+    QWidget* seen_parent = nullptr;
+    QString text;
+    {
+        WhenBoxOpens watch([&](QMessageBox& box) {
+            seen_parent = box.parentWidget();
+            text = box.windowTitle() + "|" + box.text();
+            EXPECT_EQ(box.icon(), QMessageBox::Information);
+            EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+            box.button(QMessageBox::Ok)->click();
+        });
+        prompts.owned_information_box(&owner, "Поиск", "Совпадений не найдено");
+    }
+    EXPECT_EQ(seen_parent, &owner);
+    EXPECT_EQ(text.toStdString(), "Поиск|Совпадений не найдено");
+}
+
+TEST(Prompts, OwnedInformationBoxFollowsAScriptedInformationBox) {
+    // Setups written before the owned box existed keep every box scripted.
+    QStringList shown;
+    Prompts prompts;
+    prompts.information_box = [&](const QString& t, const QString& x) { shown << t + "|" + x; };
+    QWidget parent, owner;
+    fill_with_qt_dialogs(prompts, &parent);
+    prompts.owned_information_box(&owner, "Замена", "Успешно заменено 1 вхождений");
+    EXPECT_EQ(shown, QStringList{"Замена|Успешно заменено 1 вхождений"});
+}
+
 }  // namespace

@@ -294,4 +294,35 @@ TEST(Shortcuts, RepeatedPressesRunEachTime) {
     EXPECT_EQ(w.traces(), "text:abXYXYXY");
 }
 
+TEST(Shortcuts, TheFindDialogKeepsItsKeys) {
+    ShortcutWorld w;
+    w.f.app().show_find_replace_dialog();
+    w.f.settle();
+    QWidget* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &w.f.window() && top->isVisible() && top->windowType() == Qt::Dialog)
+            dialog = top;
+    ASSERT_NE(dialog, nullptr);
+    const auto fields = dialog->findChildren<QLineEdit*>();
+    ASSERT_FALSE(fields.isEmpty());
+    for (QLineEdit* field : fields) {
+        PressCounter counter(field);
+        for (const KeyCase& c : {KeyCase{"find", Qt::Key_F, ctrl, 41, 'F', "\x06", "", false},
+                                 KeyCase{"find_ru", 0x410, ctrl, 41, 'F', "а", "", false},
+                                 KeyCase{"save", Qt::Key_S, ctrl, 39, 'S', "\x13", "", false},
+                                 KeyCase{"save_ru", 0x42B, ctrl, 39, 'S', "ы", "", false}}) {
+            QKeyEvent event = press_of(c);
+            QApplication::sendEvent(field, &event);
+        }
+        EXPECT_EQ(counter.presses, 4);
+        EXPECT_EQ(field->text(), "");
+    }
+    // Still the one dialog, and nothing saved.
+    EXPECT_EQ(w.traces(), "dialog:Поиск и замена");
+    // The same keys in the main window work.
+    QKeyEvent save = press_of({"save", Qt::Key_S, ctrl, 39, 'S', "\x13", "", true});
+    QApplication::sendEvent(w.f.area().widget(), &save);
+    EXPECT_EQ(w.traces(), "file:abcd dialog:Поиск и замена");
+}
+
 }  // namespace

@@ -34,6 +34,12 @@ EditorFixture::EditorFixture(QStringList arguments, std::string theme, bool show
     };
     setup.prompts.information_box = [this](const QString& t, const QString& x) {
         prompts.informations << t + "|" + x;
+        prompts.information_owners << root.get();
+    };
+    setup.prompts.owned_information_box = [this](QWidget* owner, const QString& t,
+                                                 const QString& x) {
+        prompts.informations << t + "|" + x;
+        prompts.information_owners << owner;
     };
     setup.prompts.yes_no_cancel = [this](const QString& t, const QString& x) {
         prompts.questions << t + "|" + x;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QMainWindow>
 #include <QStringList>
 #include <deque>
@@ -27,6 +28,8 @@ struct ScriptedPrompts {
     QStringList questions;     // "title|text" of every question asked
     int open_dialogs = 0;
     int save_dialogs = 0;
+    // The owner of each information box, in order: the main window for its own boxes.
+    QList<QWidget*> information_owners;
 };
 
 class EditorFixture {

@@ -20,6 +20,8 @@ struct SkerrinInternals {
     static std::function<bool(QIODevice&, const char*, qint64)>& write_bytes(Skerrin& s) {
         return s.write_bytes;
     }
+    static Prompts& prompts(Skerrin& s) { return s.prompts; }
+    static QString status_text(Skerrin& s) { return s.status_text(); }
     static bool document_equals(const Skerrin& s, const QByteArray& text) {
         return s.document_equals(text);
     }

@@ -1,0 +1,256 @@
+#include "search/find_dialog.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <algorithm>
+#include <new>
+
+#include "app/skerrin.h"
+#include "editor/scintilla.h"
+#include "search/matching.h"
+
+namespace {
+
+// The document as the editing area holds it, without a copy; valid until the next change.
+matching::Text document_pieces(const TextArea& area) {
+    matching::Text text;
+    bool first = true;
+    area.for_each_piece([&](std::string_view piece) {
+        (first ? text.first : text.second) = piece;
+        first = false;
+    });
+    return text;
+}
+
+std::string_view bytes_of(const QByteArray& a) {
+    return {a.constData(), static_cast<std::size_t>(a.size())};
+}
+
+void set_colours(QWidget* widget, const QString& background, const QString* text = nullptr) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, QColor(background));
+    if (text) p.setColor(QPalette::WindowText, QColor(*text));
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+// The fields and buttons keep the platform's colours; the dialog's background would otherwise
+// reach them (and, in some styles, their frames).
+void keep_platform_colours(QWidget* widget) {
+    QPalette platform = QApplication::palette();
+    platform.setResolveMask(~QPalette::ResolveMask(0));
+    widget->setPalette(platform);
+}
+
+// A grid cell: an empty box with `h` pixels on its left and right and `v` above and below its
+// content. Returns the box; the content is created inside it by the caller.
+QWidget* cell(QWidget* parent, int h, int v) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(h, v, h, v);
+    row->setSpacing(0);
+    return box;
+}
+
+// A field `chars` average characters wide, plus the frame the style draws round its text.
+void set_width_in_characters(QLineEdit* field, int chars) {
+    const QFontMetrics fm(field->font());
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    // The field keeps two pixels of its own on either side of the text.
+    const QSize text(chars * fm.averageCharWidth() + 2 * 2, fm.height());
+    field->setFixedWidth(
+        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
+}
+
+// A button `chars` average characters wide, or as wide as its caption where that is wider:
+// Cyrillic letters are wider than the average character of most fonts, and a caption is never
+// cut off.
+void set_width_in_characters(QPushButton* button, int chars) {
+    const QFontMetrics fm(button->font());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QSize text(std::max(chars * fm.averageCharWidth(), fm.horizontalAdvance(button->text())),
+                     fm.height());
+    button->setFixedWidth(
+        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width());
+}
+
+}  // namespace
+
+void Skerrin::show_find_replace_dialog() {
+    FindDialog::open(*this);
+}
+
+FindDialog* FindDialog::open(Skerrin& app) {
+    auto* d = new FindDialog(app);
+    d->dialog->show();
+    return d;
+}
+
+FindDialog::FindDialog(Skerrin& a) : app(a) {
+    // A plain window, not a QDialog: that would bind Enter and Escape. Parented to the main
+    // window, the platform keeps it above that window and it closes with it; a window of its
+    // own, the main window's shortcuts do not reach its fields.
+    dialog = new QWidget(app.root, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("find_dialog"));
+    QObject::connect(dialog, &QObject::destroyed, [this] { delete this; });
+    dialog->setWindowTitle(QStringLiteral("Поиск и замена"));
+    dialog->setFixedSize(380, 150);
+    // The colours of this moment; a later palette leaves an open dialog as it is.
+    const QString background = app.bg_sidebar;
+    const QString text = app.fg_main;
+    set_colours(dialog, background);
+
+    auto* grid = new QGridLayout(dialog);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
+    // Rows and columns keep the size of their content; what the fixed size leaves over stays
+    // empty at the right and at the bottom.
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(3, 1);
+
+    // Created in the order the keyboard focus moves through them.
+    auto label = [&](const QString& caption, int row, int v) {
+        QWidget* box = cell(dialog, 10, v);
+        auto* l = new QLabel(caption, box);
+        set_colours(l, background, &text);
+        box->layout()->addWidget(l);
+        grid->addWidget(box, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    };
+    auto field = [&](const char* name, int row, int v) {
+        QWidget* box = cell(dialog, 10, v);
+        auto* f = new QLineEdit(box);
+        f->setObjectName(QLatin1String(name));
+        keep_platform_colours(f);
+        set_width_in_characters(f, 30);
+        box->layout()->addWidget(f);
+        grid->addWidget(box, row, 1, Qt::AlignCenter);
+        return f;
+    };
+    label(QStringLiteral("Найти:"), 0, 10);
+    find_entry = field("find_entry", 0, 10);
+    find_entry->setFocus();
+    label(QStringLiteral("Заменить на:"), 1, 5);
+    replace_entry = field("replace_entry", 1, 5);
+
+    QWidget* row_box = cell(dialog, 0, 15);
+    btn_frame = new QWidget(row_box);
+    btn_frame->setObjectName(QStringLiteral("btn_frame"));
+    set_colours(btn_frame, background);
+    row_box->layout()->addWidget(btn_frame);
+    grid->addWidget(row_box, 2, 0, 1, 2, Qt::AlignCenter);
+    auto* buttons = new QHBoxLayout(btn_frame);
+    buttons->setContentsMargins(5, 0, 5, 0);  // 5 pixels each side of each button
+    buttons->setSpacing(10);
+    auto button = [&](const QString& caption, int chars, void (FindDialog::*routine)()) {
+        auto* b = new QPushButton(caption, btn_frame);
+        keep_platform_colours(b);
+        set_width_in_characters(b, chars);
+        QObject::connect(b, &QPushButton::clicked, dialog, [this, routine] { (this->*routine)(); });
+        buttons->addWidget(b);
+    };
+    button(QStringLiteral("Найти"), 10, &FindDialog::find_next);
+    button(QStringLiteral("Заменить"), 10, &FindDialog::replace_current);
+    button(QStringLiteral("Заменить всё"), 12, &FindDialog::replace_all);
+}
+
+void FindDialog::find_next() {
+    const QByteArray search = find_entry->text().toUtf8();
+    TextArea& area = *app.text_area;
+    area.clear_find_mark();
+    if (search.isEmpty()) return;
+    // The cursor plays no part: the search starts after the selection, or at the start.
+    const Pos from = area.selection_empty() ? 0 : area.selection_end();
+    const auto match = matching::find_with_wrap(
+        document_pieces(area), matching::Needle(bytes_of(search)), static_cast<std::size_t>(from));
+    if (!match) {
+        app.prompts.owned_information_box(dialog, QStringLiteral("Поиск"),
+                                          QStringLiteral("Совпадений не найдено"));
+        return;
+    }
+    const auto begin = static_cast<Pos>(match->begin);
+    const auto end = static_cast<Pos>(match->end);
+    area.set_find_mark_colours(find_match_background, find_match_foreground);
+    area.set_find_mark(begin, end);
+    // Selecting scrolls to the cursor after the match; the scroll that follows makes its first
+    // character the one that must be shown.
+    area.set_selection(begin, end);
+    area.scroll_range(end, begin);
+}
+
+void FindDialog::replace_current() {
+    const QByteArray search = find_entry->text().toUtf8();
+    const QByteArray replacement = replace_entry->text().toUtf8();
+    TextArea& area = *app.text_area;
+    if (area.selection_empty()) {
+        find_next();
+        return;
+    }
+    const matching::Text selected =
+        document_pieces(area).slice(static_cast<std::size_t>(area.selection_start()),
+                                    static_cast<std::size_t>(area.selection_end()));
+    if (!matching::equal_lowered(selected, bytes_of(search))) return;
+    area.replace_selection(bytes_of(replacement));
+    find_next();
+}
+
+void FindDialog::replace_all() {
+    const QByteArray search = find_entry->text().toUtf8();
+    const QByteArray replacement = replace_entry->text().toUtf8();
+    if (search.isEmpty()) return;
+    TextArea& area = *app.text_area;
+    std::int64_t count = 0;
+    {
+        // The new text is built whole before the document is touched: a failure here leaves the
+        // document as it was.
+        matching::Replaced replaced;
+        try {
+            replaced =
+                matching::replace_all(document_pieces(area), matching::Needle(bytes_of(search)),
+                                      bytes_of(replacement), TextArea::max_length);
+        } catch (const std::bad_alloc&) {
+            app.prompts.owned_information_box(
+                dialog, QStringLiteral("Замена"),
+                QStringLiteral("Замена не выполнена: недостаточно памяти"));
+            return;
+        }
+        if (replaced.too_long) {
+            app.prompts.owned_information_box(
+                dialog, QStringLiteral("Замена"),
+                QStringLiteral("Замена не выполнена: текст стал бы длиннее %1 байт")
+                    .arg(TextArea::max_length));
+            return;
+        }
+        count = replaced.count;
+        const auto size = static_cast<Pos>(replaced.text.size());
+        // One deletion and one insertion, undone together: a single undo gives the old text back
+        // rather than an empty document.
+        area.begin_undo_group();
+        area.clear_all();
+        // Inserted into an empty buffer, the text would leave a gap of a few bytes, and the first
+        // keys typed afterwards would copy the whole buffer.
+        area.reserve(size + size / 8);
+        area.add_text(replaced.text);
+        area.end_undo_group();
+    }
+    // The cursor stands after the inserted text, nothing is selected, the view shows the start.
+    area.set_first_visible_line(0);
+    app.apply_highlighting();
+    app.prompts.owned_information_box(dialog, QStringLiteral("Замена"),
+                                      QStringLiteral("Успешно заменено %1 вхождений").arg(count));
+}
