@@ -17,7 +17,7 @@ OUT_DIR="$(dirname "$SKERRIN")/e2e"
 START=$EPOCHREALTIME
 
 # X keycodes (evdev + 8) of the keys used, by the letter they carry on a US keyboard.
-K_A=38 K_S=39 K_V=55 K_Z=52 K_B=56 K_EQUAL=21
+K_A=38 K_S=39 K_F=41 K_V=55 K_Z=52 K_B=56 K_EQUAL=21
 
 passed=0
 failed=0
@@ -221,6 +221,42 @@ else
 fi
 expect_saved "Control with the key that carries B types nothing (\"и\" under Russian)" \
     'abc\n\xd1\x84\xd1\x84'
+
+# Control with the key that carries F opens the find dialog; inside it Control+S and Control+F
+# are the dialog's own, so nothing is saved and no second dialog opens.
+find_dialogs() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null) == "Поиск и замена" ]] && echo "$w"
+    done
+}
+"${XKEYS[@]}" press ctrl "$K_F"
+FIND=""
+for _ in $(seq 30); do
+    FIND=$(find_dialogs | head -n1)
+    [[ -n $FIND ]] && break
+    sleep 0.1
+done
+if [[ -n $FIND ]]; then
+    pass "Control with the key that carries F opens the find dialog"
+    # No window manager: the new window opens over the menu bar and gets the keyboard only
+    # when told.
+    xdotool windowmove "$FIND" 700 500 2>/dev/null
+    xdotool windowfocus --sync "$FIND" 2>/dev/null
+    sleep 0.3
+    rm -f "$DOC"
+    "${XKEYS[@]}" press ctrl "$K_S"
+    "${XKEYS[@]}" press ctrl "$K_F"
+    sleep 0.5
+    if [[ ! -e $DOC && $(find_dialogs | wc -l) -eq 1 ]]; then
+        pass "in the find dialog Control+S saves nothing and Control+F opens no second dialog"
+    else
+        fail "in the find dialog Control+S and Control+F should do nothing of the program's own (file saved: $([[ -e $DOC ]] && echo yes || echo no); dialogs: $(find_dialogs | wc -l))"
+    fi
+    xdotool windowfocus --sync "$W" 2>/dev/null
+else
+    fail "Control with the key that carries F should open the find dialog (saw: $(windows_of "$APP_PID"))"
+fi
 
 # A picture of the File menu for the record.
 xdotool mousemove --window "$W" 20 10 click 1
