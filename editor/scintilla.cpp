@@ -3,6 +3,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -29,6 +30,26 @@ class DropSelectionModifiers : public QObject {
         if (mouse->modifiers() & dropped) mouse->setModifiers(mouse->modifiers() & ~dropped);
         return false;
     }
+};
+
+// Tab as in a plain text field: the selection, of however many lines, gives way to one tab. The
+// component's own Tab indents every line of a selection that spans lines.
+class PlainTab : public QObject {
+  public:
+    PlainTab(QObject* owner, std::function<void()> insert_tab)
+        : QObject(owner), insert_tab(std::move(insert_tab)) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab || (key->modifiers() & ~Qt::KeypadModifier)) return false;
+        insert_tab();
+        return true;
+    }
+
+  private:
+    std::function<void()> insert_tab;
 };
 
 }  // namespace
@@ -498,9 +519,12 @@ void TextArea::use_plain_text_keys() {
         {B::SCK_DELETE, ctrl, B::SCI_DELWORDRIGHT},
         {B::SCK_RETURN, none, B::SCI_NEWLINE},
         {B::SCK_RETURN, shift, B::SCI_NEWLINE},
-        {B::SCK_TAB, none, B::SCI_TAB},
     };
     send(B::SCI_CLEARALLCMDKEYS);
+    if (!context->findChild<PlainTab*>())
+        sci->installEventFilter(new PlainTab(context.get(), [this] {
+            send(QsciScintillaBase::SCI_REPLACESEL, 0, reinterpret_cast<std::intptr_t>("\t"));
+        }));
     for (const Binding& b : kept)
         send(B::SCI_ASSIGNCMDKEY, static_cast<std::uintptr_t>(b.key | (b.modifiers << 16)),
              b.command);

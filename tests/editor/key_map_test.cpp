@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyMapCase{"shift_enter", Qt::Key_Return, shift, "\r", "a|b", "a\n|b"},
         KeyMapCase{"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier, "\r", "a|b", "a\n|b"},
         KeyMapCase{"tab", Qt::Key_Tab, none, "\t", "a|b", "a\t|b"},
+        KeyMapCase{"tab_over_selection", Qt::Key_Tab, none, "\t", "a[b|c", "a\t|c"},
+        // A selection over several lines gives way to the tab too; it is not indented.
+        KeyMapCase{"tab_over_lines", Qt::Key_Tab, none, "\t", "a[b\nc|d", "a\t|d"},
         KeyMapCase{"typed", Qt::Key_Q, none, "q", "a|b", "aq|b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
