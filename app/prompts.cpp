@@ -8,21 +8,7 @@ namespace {
 const QString file_filters =
     QStringLiteral("Python Files (*.py);;Text Files (*.txt);;All Files (*.*)");
 
-}  // namespace
-
-void fill_with_qt_dialogs(Prompts& p, QWidget* parent) {
-    if (!p.owned_information_box) {
-        if (p.information_box)
-            p.owned_information_box = [box = p.information_box](QWidget*, const QString& title,
-                                                                const QString& text) {
-                box(title, text);
-            };
-        else
-            p.owned_information_box = [parent](QWidget* owner, const QString& title,
-                                               const QString& text) {
-                QMessageBox::information(owner ? owner : parent, title, text);
-            };
-    }
+void fill_file_dialogs(Prompts& p, QWidget* parent) {
     if (!p.open_path)
         p.open_path = [parent]() -> std::optional<QString> {
             const QString path =
@@ -43,6 +29,21 @@ void fill_with_qt_dialogs(Prompts& p, QWidget* parent) {
                 return std::nullopt;
             return dialog.selectedFiles().first();
         };
+}
+
+void fill_message_boxes(Prompts& p, QWidget* parent) {
+    if (!p.owned_information_box) {
+        if (p.information_box)
+            p.owned_information_box = [box = p.information_box](QWidget*, const QString& title,
+                                                                const QString& text) {
+                box(title, text);
+            };
+        else
+            p.owned_information_box = [parent](QWidget* owner, const QString& title,
+                                               const QString& text) {
+                QMessageBox::information(owner ? owner : parent, title, text);
+            };
+    }
     if (!p.error_box)
         p.error_box = [parent](const QString& title, const QString& text) {
             QMessageBox::critical(parent, title, text);
@@ -60,4 +61,11 @@ void fill_with_qt_dialogs(Prompts& p, QWidget* parent) {
             if (answer == QMessageBox::No) return Prompts::Answer::no;
             return Prompts::Answer::cancel;
         };
+}
+
+}  // namespace
+
+void fill_with_qt_dialogs(Prompts& p, QWidget* parent) {
+    fill_file_dialogs(p, parent);
+    fill_message_boxes(p, parent);
 }

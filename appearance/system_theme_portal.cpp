@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portal_service = QStringLiteral("org.freedesktop.portal.Desktop");
 
 bool portal_is_running(const QDBusConnection& bus, int timeout_ms) {
     // NameHasOwner by hand rather than QDBusConnectionInterface::isServiceRegistered, whose call
@@ -18,7 +18,7 @@ bool portal_is_running(const QDBusConnection& bus, int timeout_ms) {
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    ask << kPortalService;
+    ask << portal_service;
     const QDBusMessage reply = bus.call(ask, QDBus::Block, timeout_ms);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            reply.arguments().constFirst().toBool();
@@ -44,7 +44,7 @@ std::string read_portal_theme(const QDBusConnection& bus, int timeout_ms) {
         return theme_from_color_scheme(std::nullopt);
     }
     QDBusMessage read = QDBusMessage::createMethodCall(
-        kPortalService, QStringLiteral("/org/freedesktop/portal/desktop"),
+        portal_service, QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
     read << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
     // Block, not BlockWithGui: a nested event loop here could repaint or re-enter the editor

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr std::size_t kSize = 100u << 20;
-constexpr int kRuns = 7;
+constexpr std::size_t size_bytes = 100u << 20;
+constexpr int runs = 7;
 
 std::string make_text() {
     static const char* const latin[] = {"alpha", "beta", "gamma", "delta", "return", "value",
@@ -20,9 +20,9 @@ std::string make_text() {
     static const char* const cyrillic[] = {"строка", "текст", "файл", "мир", "ещё", "да"};
     std::mt19937 rng(42);
     std::string text;
-    text.reserve(kSize + 256);
+    text.reserve(size_bytes + 256);
     std::size_t line = 0;
-    while (text.size() < kSize) {
+    while (text.size() < size_bytes) {
         // Counted in characters, so a Cyrillic line is about twice as long in bytes.
         const bool russian = line++ % 8 == 7;
         std::size_t chars = 0;
@@ -58,7 +58,7 @@ bench::Registrar reg("file format", [](bench::Report& r) {
     file_format::append_with_separator(crlf_text, lf_text, "\r\n");
 
     std::vector<double> samples;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const auto start = bench::Clock::now();
         const auto error = file_format::find_utf8_error(lf_text);
         samples.push_back(bench::ms_since(start));
@@ -73,7 +73,7 @@ bench::Registrar reg("file format", [](bench::Report& r) {
     auto time_normalise = [&](const std::string& source, std::size_t expected) {
         std::vector<double> out;
         std::string work;
-        for (int i = 0; i < kRuns; ++i) {
+        for (int i = 0; i < runs; ++i) {
             work = source;
             const auto start = bench::Clock::now();
             const std::size_t n = file_format::normalise_line_breaks(work.data(), work.size());
@@ -91,7 +91,7 @@ bench::Registrar reg("file format", [](bench::Report& r) {
                  figure(time_normalise(crlf_text, lf_text.size()), crlf_text.size())});
 
     samples.clear();
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         std::string out;
         const auto start = bench::Clock::now();
         file_format::append_with_separator(out, lf_text, "\r\n");
@@ -103,7 +103,7 @@ bench::Registrar reg("file format", [](bench::Report& r) {
 
     samples.clear();
     std::string reused;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         reused.clear();
         const auto start = bench::Clock::now();
         file_format::append_with_separator(reused, lf_text, "\r\n");

@@ -108,13 +108,21 @@ FindDialog::FindDialog(Skerrin& a) : app(a) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("find_dialog"));
     QObject::connect(dialog, &QObject::destroyed, [this] { delete this; });
+    // The routines act on the program; a dialog must not outlive it, even where the main window
+    // does (as in tests).
+    QObject::connect(app.context.get(), &QObject::destroyed, dialog, [w = dialog] { delete w; });
     dialog->setWindowTitle(QStringLiteral("Поиск и замена"));
     dialog->setFixedSize(380, 150);
     // The colours of this moment; a later palette leaves an open dialog as it is.
     const QString background = app.bg_sidebar;
     const QString text = app.fg_main;
     set_colours(dialog, background);
+    QGridLayout* grid = create_grid();
+    create_fields(*grid, background, text);
+    create_buttons(*grid, background);
+}
 
+QGridLayout* FindDialog::create_grid() {
     auto* grid = new QGridLayout(dialog);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -123,14 +131,17 @@ FindDialog::FindDialog(Skerrin& a) : app(a) {
     // empty at the right and at the bottom.
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(3, 1);
+    return grid;
+}
 
+void FindDialog::create_fields(QGridLayout& grid, const QString& background, const QString& text) {
     // Created in the order the keyboard focus moves through them.
     auto label = [&](const QString& caption, int row, int v) {
         QWidget* box = cell(dialog, 10, v);
         auto* l = new QLabel(caption, box);
         set_colours(l, background, &text);
         box->layout()->addWidget(l);
-        grid->addWidget(box, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid.addWidget(box, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     };
     auto field = [&](const char* name, int row, int v) {
         QWidget* box = cell(dialog, 10, v);
@@ -139,7 +150,7 @@ FindDialog::FindDialog(Skerrin& a) : app(a) {
         keep_platform_colours(f);
         set_width_in_characters(f, 30);
         box->layout()->addWidget(f);
-        grid->addWidget(box, row, 1, Qt::AlignCenter);
+        grid.addWidget(box, row, 1, Qt::AlignCenter);
         return f;
     };
     label(QStringLiteral("Найти:"), 0, 10);
@@ -147,13 +158,15 @@ FindDialog::FindDialog(Skerrin& a) : app(a) {
     find_entry->setFocus();
     label(QStringLiteral("Заменить на:"), 1, 5);
     replace_entry = field("replace_entry", 1, 5);
+}
 
+void FindDialog::create_buttons(QGridLayout& grid, const QString& background) {
     QWidget* row_box = cell(dialog, 0, 15);
     btn_frame = new QWidget(row_box);
     btn_frame->setObjectName(QStringLiteral("btn_frame"));
     set_colours(btn_frame, background);
     row_box->layout()->addWidget(btn_frame);
-    grid->addWidget(row_box, 2, 0, 1, 2, Qt::AlignCenter);
+    grid.addWidget(row_box, 2, 0, 1, 2, Qt::AlignCenter);
     auto* buttons = new QHBoxLayout(btn_frame);
     buttons->setContentsMargins(5, 0, 5, 0);  // 5 pixels each side of each button
     buttons->setSpacing(10);

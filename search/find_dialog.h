@@ -3,7 +3,9 @@
 // its selection and the one find mark.
 #pragma once
 
+class QGridLayout;
 class QLineEdit;
+class QString;
 class QWidget;
 class Skerrin;
 
@@ -31,5 +33,9 @@ class FindDialog {
 
   private:
     explicit FindDialog(Skerrin& app);
+    // The seams of the constructor: the grid, its two rows of fields, its row of buttons.
+    QGridLayout* create_grid();
+    void create_fields(QGridLayout& grid, const QString& background, const QString& text);
+    void create_buttons(QGridLayout& grid, const QString& background);
     Skerrin& app;
 };

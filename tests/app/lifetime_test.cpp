@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -41,6 +42,18 @@ TEST(Lifetime, NothingCallsBackOnceTheObjectIsGone) {
     // Its close request no longer reaches the exit guard: it simply closes.
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(Lifetime, AFindDialogGoesWithTheObject) {
+    QMainWindow window;
+    auto app = std::make_unique<Skerrin>(&window, quiet_setup());
+    window.show();
+    app->show_find_replace_dialog();
+    QPointer<QWidget> dialog = window.findChild<QWidget*>(QStringLiteral("find_dialog"));
+    ASSERT_TRUE(dialog);
+    app.reset();
+    // Its buttons act on the program: the window lives on, the dialog does not.
+    EXPECT_FALSE(dialog);
 }
 
 TEST(Lifetime, TheEditingWidgetMayOutliveItsAdapter) {
