@@ -121,6 +121,10 @@ export DISPLAY=":$DISP"
 # Without this Qt loads the software GL driver under Xvfb, which costs seconds per start.
 export QT_XCB_GL_INTEGRATION=none
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# xdotool types a character missing from the keymap by remapping a spare keycode on the fly,
+# and the program reads some of those presses before the new map (about half the Cyrillic
+# letters went missing); with a Russian group beside the US one it presses real keys instead.
+setxkbmap -layout us,ru 2>/dev/null || true
 
 # Prints the id of the visible window of PID whose title is exactly TITLE. Qt also keeps an
 # invisible 1x1 leader window named after the application, hence --onlyvisible; the title is
@@ -166,7 +170,10 @@ if W1=$(wait_window "$PID_FILE" "Skerrin - hello_e2e.py"); then
     read -r X1 Y1 WD1 HT1 <<<"$(geometry_of "$W1")"
     # The gutter is wider than 40 px with any sane font; past it the sample's first two
     # lines must have put glyphs on the editing background.
-    ink=$(count $((X1 + 60)) "$Y1" $((WD1 - 100)) $((HT1 / 4)) 1e1e1e 40)
+    # Below the menu bar, where the editing area's background starts.
+    TOP1=$("${XSHOT[@]}" top $((X1 + WD1 - 60)) "$Y1" $((HT1 / 2)) 1e1e1e 2>/dev/null || echo -1)
+    [[ $TOP1 -ge $Y1 ]] || TOP1=$Y1
+    ink=$(count $((X1 + 60)) "$TOP1" $((WD1 - 100)) $((HT1 / 4)) 1e1e1e 40)
     if [[ $ink -gt 100 ]]; then
         pass "the loaded file is drawn ($ink text pixels)"
     else
@@ -196,9 +203,11 @@ fi
 
 # Regions, relative to the window: the left 25 px hold the gutter's digits, the editing area
 # is sampled from x=60 (clear of the gutter and of the caret at column 0) to short of the
-# scroll bar, over the top quarter of the window.
-GX=$X2 GY=$Y2 GW=25 GH=$((HT2 / 4))
-EX=$((X2 + 60)) EY=$Y2 EW=$((WD2 - 100)) EH=$((HT2 / 4))
+# scroll bar, over a quarter of the window's height from the pane's top, below the menu bar.
+PANE_Y=$("${XSHOT[@]}" top $((X2 + WD2 / 2)) "$Y2" $((HT2 / 2)) 1e1e1e 2>/dev/null || echo -1)
+[[ $PANE_Y -ge $Y2 ]] || PANE_Y=$Y2
+GX=$X2 GY=$PANE_Y GW=25 GH=$((HT2 / 4))
+EX=$((X2 + 60)) EY=$PANE_Y EW=$((WD2 - 100)) EH=$((HT2 / 4))
 mid=$(count $((X2 + WD2 / 2)) $((Y2 + HT2 / 2)) 1 1 1e1e1e 0)
 if [[ $mid -eq 0 ]]; then
     pass "the editing area background is #1e1e1e"
