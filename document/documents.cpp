@@ -29,6 +29,9 @@ Pos edit_room(std::size_t length) {
 // the top of the view. The removal and the insertion are edits like any other, so undo brings
 // the old text back.
 void show_loaded_text(TextArea& area, std::string_view text) {
+    // One undo step of its own: the component would otherwise merge text typed at the end of the
+    // loaded text into the load, and one undo would take back both.
+    area.begin_undo_group();
     area.clear_all();
     // The room must exceed what is inserted, as the component regrows a gap no larger than the
     // insertion: room of just the text's size peaked at 6.8 times the file, room made after the
@@ -37,6 +40,7 @@ void show_loaded_text(TextArea& area, std::string_view text) {
     // is not safe to go on using after one.
     if (!text.empty()) area.reserve(static_cast<Pos>(text.size()) + edit_room(text.size()));
     area.add_text(text);
+    area.end_undo_group();
     area.set_first_visible_line(0);
 }
 
