@@ -15,25 +15,12 @@ XSHOT=(/usr/bin/python3 "$HERE/xshot.py")
 XKEYS=(/usr/bin/python3 "$HERE/xkeys.py")
 OUT_DIR="$(dirname "$SKERRIN")/e2e"
 START=$EPOCHREALTIME
+# shellcheck source=lib.sh
+source "$HERE/lib.sh"
 
 # X keycodes (evdev + 8) of the keys used, by the letter they carry on a US keyboard.
 K_A=38 K_S=39 K_F=41 K_V=55 K_Z=52 K_B=56 K_EQUAL=21
 
-passed=0
-failed=0
-pass() {
-    echo "PASS: $1"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL: $1"
-    failed=$((failed + 1))
-}
-finish() {
-    echo "time: $(awk -v a="$START" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s"
-    echo "$passed passed, $failed failed"
-    exit $((failed > 0))
-}
 
 for tool in Xvfb xdotool xdpyinfo setxkbmap xclip /usr/bin/python3; do
     if ! command -v "$tool" >/dev/null; then
@@ -64,47 +51,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-display_free() {
-    [[ ! -e /tmp/.X11-unix/X$1 && ! -e /tmp/.X$1-lock ]]
-}
-
-# A server that dies at start (another run took the number first) means "try the next one".
-DISP=""
-first=$((400 + RANDOM % 400))
-for i in $(seq 0 99); do
-    n=$((first + i))
-    display_free "$n" || continue
-    Xvfb ":$n" -screen 0 1280x900x24 -noreset -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-        if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            DISP=$n
-            break
-        fi
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    [[ -n $DISP ]] && break
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
-done
-if [[ -z $DISP ]]; then
-    fail "Xvfb started and accepts connections ($(tail -n3 "$TMP/xvfb.log" 2>/dev/null))"
-    finish
-fi
-pass "Xvfb :$DISP accepts connections"
-
-# CTest kills a timed-out test with SIGKILL, which no trap sees.
-(
-    while kill -0 $$ 2>/dev/null; do sleep 1; done
-    kill "$XVFB_PID" 2>/dev/null
-) >/dev/null 2>&1 &
-WATCHDOG_PID=$!
-
-export DISPLAY=":$DISP"
-export QT_XCB_GL_INTEGRATION=none
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+start_xvfb $((400 + RANDOM % 400)) 100
 
 if setxkbmap -layout us,ru && [[ $("${XKEYS[@]}" group 1) == 1 ]]; then
     pass "the keyboard has the groups us,ru with the Russian one active"
@@ -113,36 +60,14 @@ else
     finish
 fi
 
-# The window of PID titled exactly TITLE (Qt also keeps an invisible leader window).
-wait_window() {
-    local pid=$1 title=$2 w
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || return 1
-        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            if [[ $(xdotool getwindowname "$w" 2>/dev/null) == "$title" ]]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
 
-windows_of() {
-    local w out=""
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        out+="\"$(xdotool getwindowname "$w" 2>/dev/null)\" "
-    done
-    echo "$out"
-}
 
 DOC="$TMP/keys.txt"
 printf 'abc\n' >"$DOC"
 "$SKERRIN" "$DOC" >"$TMP/app.log" 2>&1 &
 APP_PID=$!
 if ! W=$(wait_window "$APP_PID" "Skerrin - keys.txt"); then
-    fail "a window titled \"Skerrin - keys.txt\" appears (saw: $(windows_of "$APP_PID"); log: $(tail -n3 "$TMP/app.log"))"
+    fail "a window titled \"Skerrin - keys.txt\" appears (saw: $(titles_of "$APP_PID"); log: $(tail -n3 "$TMP/app.log"))"
     finish
 fi
 pass "the document opens in a window titled \"Skerrin - keys.txt\""
@@ -210,10 +135,10 @@ else
 fi
 expect_saved "the size keys typed nothing" 'abc\n\xd1\x84\xd1\x84'
 
-windows_before=$(windows_of "$APP_PID")
+windows_before=$(titles_of "$APP_PID")
 "${XKEYS[@]}" press ctrl "$K_B"
 sleep 0.5
-windows_after=$(windows_of "$APP_PID")
+windows_after=$(titles_of "$APP_PID")
 if [[ $windows_after == "$windows_before" ]]; then
     pass "Control with the key that carries B opens nothing ($windows_after)"
 else
@@ -255,7 +180,7 @@ if [[ -n $FIND ]]; then
     fi
     xdotool windowfocus --sync "$W" 2>/dev/null
 else
-    fail "Control with the key that carries F should open the find dialog (saw: $(windows_of "$APP_PID"))"
+    fail "Control with the key that carries F should open the find dialog (saw: $(titles_of "$APP_PID"))"
 fi
 
 # A picture of the File menu for the record.
