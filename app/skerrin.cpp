@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/window_events.h"
+#include "app/window_keys.h"
 #include "appearance/lazy_styler.h"
 #include "editor/change_tracker.h"
 #include "editor/gutter.h"
@@ -41,6 +42,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     wrap_var = false;
     theme_var = theme_mode;
 
+    create_menu();
     create_widgets();
     monitor_theme();
     update_status_bar();
@@ -57,6 +59,7 @@ Skerrin::~Skerrin() {
     context.reset();
     theme_timer = nullptr;
     window_events = nullptr;
+    window_keys = nullptr;
     delete root->centralWidget();
 }
 

@@ -16,6 +16,8 @@
 #include "document/text_digest.h"
 
 class QIODevice;
+class QKeyEvent;
+class QMenu;
 class QObject;
 class QMainWindow;
 class QWidget;
@@ -28,6 +30,7 @@ class Gutter;
 class ChangeTracker;
 class LazyStyler;
 class WindowEvents;
+class WindowKeys;
 
 class Skerrin {
   public:
@@ -79,6 +82,9 @@ class Skerrin {
     void monitor_theme();
     void set_theme_mode(const QString& mode);
     void apply_theme(const QString& theme_name);
+    void create_menu();
+    // Runs the command of a Control key press; says whether the press was taken.
+    bool handle_shortcuts(const QKeyEvent& event);
     void create_widgets();
     void sync_scroll();
     void on_text_click();
@@ -108,6 +114,7 @@ class Skerrin {
     void save_file();
     void save_file_as();
     void confirm_exit();
+    void show_about();
 
   private:
     // Tests and benchmarks reach the plumbing through this one struct (tests/support/internals.h).
@@ -127,6 +134,8 @@ class Skerrin {
     std::unique_ptr<LazyStyler> styler;
     QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
     WindowEvents* window_events = nullptr;
+    WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
+    QMenu* context_menu = nullptr;      // the editing area's right-click menu
 
     // The status text for the current figures (also what update_status_bar shows).
     QString status_text();

@@ -159,6 +159,8 @@ void keystroke_bench(bench::Report& r) {
         r.push_back(
             {"Left arrow at the end of " + label, figures(key_presses(w, Qt::Key_Left, 100))});
         r.push_back({"undo of a typed key on " + label, figures(undo_typed(w, 100))});
+        r.push_back({"Control+B (no command) on " + label,
+                     figures(key_presses(w, Qt::Key_B, 100, Qt::ControlModifier))});
         (bytes < 1024 * 1024 ? small : big) = middle;
     }
     char ratio[64];

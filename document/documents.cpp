@@ -250,7 +250,9 @@ bool Skerrin::load_file(const QString& path, QString& error) {
         return false;
     }
     TextArea& area = *text_area;
-    // The removal and the insertion undo as one step.
+    // The removal and the insertion undo as one step of their own: the component would otherwise
+    // merge text typed at the end of the loaded text into the load, and one undo would take
+    // back both.
     area.begin_undo_group();
     area.clear_all();
     // The room must exceed what is inserted, as the component regrows a gap no larger than the

@@ -117,7 +117,10 @@ bool Skerrin::cut_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     if (begin >= end) return true;
     copy_text();
+    // A step of its own, which a following Backspace does not join.
+    text_area->begin_undo_group();
     text_area->delete_range(begin, end - begin);
+    text_area->end_undo_group();
     text_area->set_empty_selection(begin);
     text_area->scroll_to_caret();
     apply_highlighting();
@@ -137,12 +140,16 @@ bool Skerrin::paste_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     // A paste the component could not address is refused whole, before anything changes.
     if (text_area->length() - (end - begin) + Pos(text.size()) > TextArea::max_length) return true;
+    // The deletion and the insertion are two edits, undone together as one step that text typed
+    // after it does not join.
+    text_area->begin_undo_group();
     if (begin < end) {
         text_area->delete_range(begin, end - begin);
         text_area->set_empty_selection(begin);
     }
     const Pos at = text_area->caret();
     text_area->insert_text(at, bytes_of(text));
+    text_area->end_undo_group();
     text_area->set_caret(at + Pos(text.size()));
     apply_highlighting();
     update_line_numbers();

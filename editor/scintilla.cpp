@@ -3,6 +3,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -35,6 +36,26 @@ class DropSelectionModifiers : public QObject {
         if (mouse->modifiers() & dropped) mouse->setModifiers(mouse->modifiers() & ~dropped);
         return false;
     }
+};
+
+// Tab as in a plain text field: the selection, of however many lines, gives way to one tab. The
+// component's own Tab indents every line of a selection that spans lines.
+class PlainTab : public QObject {
+  public:
+    PlainTab(QObject* owner, std::function<void()> insert_tab)
+        : QObject(owner), insert_tab(std::move(insert_tab)) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab || (key->modifiers() & ~Qt::KeypadModifier)) return false;
+        insert_tab();
+        return true;
+    }
+
+  private:
+    std::function<void()> insert_tab;
 };
 
 }  // namespace
@@ -90,6 +111,7 @@ TextArea::TextArea(QWidget* parent)
     send(QsciScintillaBase::SCI_SETMODEVENTMASK,
          QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE);
     turn_off_foreign_gestures();
+    use_plain_text_keys();
     connect_notifications();
 }
 
@@ -551,4 +573,59 @@ void TextArea::set_styled(Pos begin, Pos end) {
     // The document has no style bytes: this only moves the component's styled position.
     send(QsciScintillaBase::SCI_STARTSTYLING, begin, 0);
     send(QsciScintillaBase::SCI_SETSTYLING, end - begin, 0);
+}
+
+void TextArea::use_plain_text_keys() {
+    using B = QsciScintillaBase;
+    constexpr int none = B::SCMOD_NORM, shift = B::SCMOD_SHIFT, ctrl = B::SCMOD_CTRL;
+    struct Binding {
+        int key;
+        int modifiers;
+        int command;
+    };
+    // The component binds far more of its own (line duplication, case changes, zoom, line
+    // transposition, rectangular selection, overtype, its own clipboard keys); those are gone.
+    // The program's Control shortcuts do not appear here: the window's key handler takes them.
+    static constexpr Binding kept[] = {
+        {B::SCK_LEFT, none, B::SCI_CHARLEFT},
+        {B::SCK_LEFT, shift, B::SCI_CHARLEFTEXTEND},
+        {B::SCK_LEFT, ctrl, B::SCI_WORDLEFT},
+        {B::SCK_LEFT, ctrl | shift, B::SCI_WORDLEFTEXTEND},
+        {B::SCK_RIGHT, none, B::SCI_CHARRIGHT},
+        {B::SCK_RIGHT, shift, B::SCI_CHARRIGHTEXTEND},
+        {B::SCK_RIGHT, ctrl, B::SCI_WORDRIGHT},
+        {B::SCK_RIGHT, ctrl | shift, B::SCI_WORDRIGHTEXTEND},
+        {B::SCK_UP, none, B::SCI_LINEUP},
+        {B::SCK_UP, shift, B::SCI_LINEUPEXTEND},
+        {B::SCK_DOWN, none, B::SCI_LINEDOWN},
+        {B::SCK_DOWN, shift, B::SCI_LINEDOWNEXTEND},
+        // Home and End go to the ends of the row shown, as in a plain text field with wrapping.
+        {B::SCK_HOME, none, B::SCI_HOMEDISPLAY},
+        {B::SCK_HOME, shift, B::SCI_HOMEDISPLAYEXTEND},
+        {B::SCK_HOME, ctrl, B::SCI_DOCUMENTSTART},
+        {B::SCK_HOME, ctrl | shift, B::SCI_DOCUMENTSTARTEXTEND},
+        {B::SCK_END, none, B::SCI_LINEENDDISPLAY},
+        {B::SCK_END, shift, B::SCI_LINEENDDISPLAYEXTEND},
+        {B::SCK_END, ctrl, B::SCI_DOCUMENTEND},
+        {B::SCK_END, ctrl | shift, B::SCI_DOCUMENTENDEXTEND},
+        {B::SCK_PRIOR, none, B::SCI_PAGEUP},
+        {B::SCK_PRIOR, shift, B::SCI_PAGEUPEXTEND},
+        {B::SCK_NEXT, none, B::SCI_PAGEDOWN},
+        {B::SCK_NEXT, shift, B::SCI_PAGEDOWNEXTEND},
+        {B::SCK_BACK, none, B::SCI_DELETEBACK},
+        {B::SCK_BACK, shift, B::SCI_DELETEBACK},
+        {B::SCK_BACK, ctrl, B::SCI_DELWORDLEFT},
+        {B::SCK_DELETE, none, B::SCI_CLEAR},
+        {B::SCK_DELETE, ctrl, B::SCI_DELWORDRIGHT},
+        {B::SCK_RETURN, none, B::SCI_NEWLINE},
+        {B::SCK_RETURN, shift, B::SCI_NEWLINE},
+    };
+    send(B::SCI_CLEARALLCMDKEYS);
+    if (!context->findChild<PlainTab*>())
+        sci->installEventFilter(new PlainTab(context.get(), [this] {
+            send(QsciScintillaBase::SCI_REPLACESEL, 0, reinterpret_cast<std::intptr_t>("\t"));
+        }));
+    for (const Binding& b : kept)
+        send(B::SCI_ASSIGNCMDKEY, static_cast<std::uintptr_t>(b.key | (b.modifiers << 16)),
+             b.command);
 }

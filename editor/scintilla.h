@@ -149,6 +149,10 @@ class TextArea {
     // Also sets the tab stops to 8 widths of the digit 0 of that font.
     void set_font(const std::string& family, int points);
 
+    // Keyboard: the component's own key map is cut down to the editing keys of a plain
+    // multi-line text field; every other key types its character or does nothing.
+    void use_plain_text_keys();
+
     // The find mark: a background and a text colour over one stretch, drawn above the selection
     // and every style. It moves with the text and goes with its characters.
     void set_find_mark_colours(std::string_view back, std::string_view fore);

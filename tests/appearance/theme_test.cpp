@@ -90,7 +90,9 @@ TEST(Theme, TheDarkWindowIsDarkToItsEdges) {
     const QImage image = window.grab().toImage();
     const qreal scale = image.devicePixelRatio();
     const int edge = int(std::ceil(scale)) + 1;  // device pixels checked at each edge
-    const int top = int(window.centralWidget()->geometry().top() * scale);
+    // Above it the menu bar keeps the platform's colours; at a fractional scale the device row
+    // the two share is the menu bar's.
+    const int top = int(std::ceil(window.centralWidget()->geometry().top() * scale));
     const int bar_top = int(f.app().status_bar->mapTo(&window, QPoint(0, 0)).y() * scale);
     QStringList light_pixels;
     auto check = [&](int x, int y) {

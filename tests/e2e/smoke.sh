@@ -15,22 +15,9 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 XSHOT=(/usr/bin/python3 "$HERE/xshot.py")
 OUT_DIR="$(dirname "$SKERRIN")/e2e"
 START=$EPOCHREALTIME
+# shellcheck source=lib.sh
+source "$HERE/lib.sh"
 
-passed=0
-failed=0
-pass() {
-    echo "PASS: $1"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL: $1"
-    failed=$((failed + 1))
-}
-finish() {
-    echo "time: $(awk -v a="$START" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s"
-    echo "$passed passed, $failed failed"
-    exit $((failed > 0))
-}
 
 for tool in Xvfb xdotool xdpyinfo /usr/bin/python3; do
     if ! command -v "$tool" >/dev/null; then
@@ -59,10 +46,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-display_free() {
-    [[ ! -e /tmp/.X11-unix/X$1 && ! -e /tmp/.X$1-lock ]]
-}
-
 # ---- the no-display path, before any server of ours exists --------------------------------
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$SKERRIN" 2>&1 >/dev/null)
 rc=$?
@@ -83,69 +66,11 @@ else
 fi
 
 # ---- our own X server ----------------------------------------------------------------------
-# Another test run may pick the same number between our check and Xvfb taking the lock, so a
-# server that dies at start means "try the next number", not failure.
-DISP=""
-for n in $(seq 90 189); do
-    display_free "$n" || continue
-    Xvfb ":$n" -screen 0 1280x900x24 -noreset -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-        if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            DISP=$n
-            break
-        fi
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    [[ -n $DISP ]] && break
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
-done
-if [[ -z $DISP ]]; then
-    fail "Xvfb started and accepts connections ($(tail -n3 "$TMP/xvfb.log" 2>/dev/null))"
-    finish
-fi
-pass "Xvfb :$DISP accepts connections"
-
-# CTest kills a timed-out test with SIGKILL, which no trap sees; this keeps the server (and,
-# through it, every client) from outliving us.
-(
-    while kill -0 $$ 2>/dev/null; do sleep 1; done
-    kill "$XVFB_PID" 2>/dev/null
-) >/dev/null 2>&1 &
-WATCHDOG_PID=$!
-
-export DISPLAY=":$DISP"
-# Without this Qt loads the software GL driver under Xvfb, which costs seconds per start.
-export QT_XCB_GL_INTEGRATION=none
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-# Prints the id of the visible window of PID whose title is exactly TITLE. Qt also keeps an
-# invisible 1x1 leader window named after the application, hence --onlyvisible; the title is
-# compared in full because `xdotool search --name` is an unanchored regex.
-wait_window() {
-    local pid=$1 title=$2 w
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || return 1
-        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            if [[ $(xdotool getwindowname "$w" 2>/dev/null) == "$title" ]]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
-titles_of() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        printf '"%s" ' "$(xdotool getwindowname "$w" 2>/dev/null)"
-    done
-}
+start_xvfb 90 100
+# xdotool types a character missing from the keymap by remapping a spare keycode on the fly,
+# and the program reads some of those presses before the new map (about half the Cyrillic
+# letters went missing); with a Russian group beside the US one it presses real keys instead.
+setxkbmap -layout us,ru 2>/dev/null || true
 
 geometry_of() {
     xdotool getwindowgeometry --shell "$1" |
@@ -166,7 +91,10 @@ if W1=$(wait_window "$PID_FILE" "Skerrin - hello_e2e.py"); then
     read -r X1 Y1 WD1 HT1 <<<"$(geometry_of "$W1")"
     # The gutter is wider than 40 px with any sane font; past it the sample's first two
     # lines must have put glyphs on the editing background.
-    ink=$(count $((X1 + 60)) "$Y1" $((WD1 - 100)) $((HT1 / 4)) 1e1e1e 40)
+    # Below the menu bar, where the editing area's background starts.
+    TOP1=$("${XSHOT[@]}" top $((X1 + WD1 - 60)) "$Y1" $((HT1 / 2)) 1e1e1e 2>/dev/null || echo -1)
+    [[ $TOP1 -ge $Y1 ]] || TOP1=$Y1
+    ink=$(count $((X1 + 60)) "$TOP1" $((WD1 - 100)) $((HT1 / 4)) 1e1e1e 40)
     if [[ $ink -gt 100 ]]; then
         pass "the loaded file is drawn ($ink text pixels)"
     else
@@ -196,9 +124,11 @@ fi
 
 # Regions, relative to the window: the left 25 px hold the gutter's digits, the editing area
 # is sampled from x=60 (clear of the gutter and of the caret at column 0) to short of the
-# scroll bar, over the top quarter of the window.
-GX=$X2 GY=$Y2 GW=25 GH=$((HT2 / 4))
-EX=$((X2 + 60)) EY=$Y2 EW=$((WD2 - 100)) EH=$((HT2 / 4))
+# scroll bar, over a quarter of the window's height from the pane's top, below the menu bar.
+PANE_Y=$("${XSHOT[@]}" top $((X2 + WD2 / 2)) "$Y2" $((HT2 / 2)) 1e1e1e 2>/dev/null || echo -1)
+[[ $PANE_Y -ge $Y2 ]] || PANE_Y=$Y2
+GX=$X2 GY=$PANE_Y GW=25 GH=$((HT2 / 4))
+EX=$((X2 + 60)) EY=$PANE_Y EW=$((WD2 - 100)) EH=$((HT2 / 4))
 mid=$(count $((X2 + WD2 / 2)) $((Y2 + HT2 / 2)) 1 1 1e1e1e 0)
 if [[ $mid -eq 0 ]]; then
     pass "the editing area background is #1e1e1e"

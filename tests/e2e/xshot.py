@@ -5,6 +5,8 @@
   xshot.py count x y w h RRGGBB TOL     print how many pixels differ from RRGGBB
   xshot.py rows x y w h RRGGBB TOL      print how many rows hold such a pixel
   xshot.py pixel x y                    print the colour at x,y as RRGGBB
+  xshot.py top x y h RRGGBB             print the first y in [y, y+h) at which column x
+                                        holds RRGGBB exactly, or -1
 
 A pixel "differs" when any channel is more than TOL away, so that anti-aliased
 glyph edges close to the background do not count as text.
@@ -88,6 +90,12 @@ def main(argv):
     if len(argv) == 4 and argv[1] == "pixel":
         _, _, rows = grab((int(argv[2]), int(argv[3]), 1, 1))
         print(rows[0].hex())
+        return 0
+    if len(argv) == 6 and argv[1] == "top":
+        x, y, h = (int(v) for v in argv[2:5])
+        _, _, rows = grab((x, y, 1, h))
+        ref = bytes.fromhex(argv[5])
+        print(next((y + i for i, r in enumerate(rows) if r[:3] == ref), -1))
         return 0
     if len(argv) in (2, 6):
         region = tuple(int(v) for v in argv[2:6]) if len(argv) == 6 else None

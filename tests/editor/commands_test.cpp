@@ -346,8 +346,8 @@ TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
         f.app().undo_action();
         seen.push_back(f.area().text());
     }
-    // The loading is taken back first, in one step (its text and the clearing of what was
-    // shown), then the typing.
+    // The loading is taken back first, in one step, bringing back what was shown; then the
+    // typing.
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0], "abc");
     EXPECT_EQ(seen.back(), "");
@@ -355,6 +355,61 @@ TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
     EXPECT_EQ(f.area().text(), "from the file\n");
     EXPECT_EQ(f.status(), "Стр: 2 | Кол: 0 | Слов: 3 | Символов: 14");
 }
+
+// Text typed right after an edit of the program's own is an undo step of its own: the component
+// would merge typing at the end of a loaded or pasted text into that edit.
+struct StepCase {
+    const char* name;
+    std::function<void(EditorFixture&, const QString& dir)> edit;
+    bool backspace = false;  // what follows: Backspace, or typing
+};
+
+class TypingAfterAnEdit : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(TypingAfterAnEdit, IsUndoneAlone) {
+    QTemporaryDir dir;
+    EditorFixture f;
+    f.type("ab");
+    GetParam().edit(f, dir.path());
+    const std::string before = f.area().text();
+    if (GetParam().backspace)
+        f.key(Qt::Key_Backspace);
+    else
+        f.type("cd");
+    ASSERT_NE(f.area().text(), before);
+    f.app().undo_action();
+    EXPECT_EQ(f.area().text(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TypingAfterAnEdit,
+                         ::testing::Values(StepCase{"open",
+                                                    [](EditorFixture& f, const QString& dir) {
+                                                        const QString path = dir + "/loaded.py";
+                                                        QFile file(path);
+                                                        ASSERT_TRUE(
+                                                            file.open(QIODevice::WriteOnly));
+                                                        file.write("loaded text");
+                                                        file.close();
+                                                        f.app().open_file_by_path(path);
+                                                    }},
+                                           StepCase{"paste",
+                                                    [](EditorFixture& f, const QString&) {
+                                                        put_on_clipboard("pasted");
+                                                        f.app().paste_text();
+                                                    }},
+                                           StepCase{"paste_over_a_selection",
+                                                    [](EditorFixture& f, const QString&) {
+                                                        put_on_clipboard("pasted");
+                                                        f.area().select(0, 2);
+                                                        f.app().paste_text();
+                                                    }},
+                                           StepCase{"cut",
+                                                    [](EditorFixture& f, const QString&) {
+                                                        f.area().select(0, 1);
+                                                        f.app().cut_text();
+                                                        f.area().set_caret(f.area().length());
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Commands, UndoAndRedoShowTheNewCaretAndCountsAtOnce) {
     EditorFixture f;

@@ -56,7 +56,10 @@ TEST(Gestures, ARightClickOpensNoMenuOfTheComponent) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.area().viewport()->mapToGlobal(at));
     QApplication::sendEvent(f.area().viewport(), &event);
     QTest::qWait(100);
-    EXPECT_EQ(seen, QString());
+    // The program's own menu of the Edit items opens instead.
+    EXPECT_EQ(seen,
+              "Отменить\tCtrl+Z;Повторить\tCtrl+Y;;Вырезать\tCtrl+X;Копировать\tCtrl+C;"
+              "Вставить\tCtrl+V;;Выделить всё\tCtrl+A;");
 }
 
 // Alt+Shift with the arrows and the other cursor keys made rectangles of the component's own.

@@ -1,0 +1,232 @@
+// The menu bar and its state, the Control-key dispatcher, the editing area's context menu and
+// the About box.
+#include <QAbstractScrollArea>
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/key_codes.h"
+#include "app/shortcut_table.h"
+#include "app/skerrin.h"
+#include "app/window_keys.h"
+#include "editor/scintilla.h"
+
+namespace {
+
+using shortcut_table::Command;
+
+// Menu texts carry no mnemonics: an '&' is shown as itself.
+QString plain(const QString& label) {
+    QString text = label;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// The accelerator text after a tab is shown at the item's right; it binds no key, the window's
+// own key handler does that.
+QString with_accelerator(const QString& label, const QString& accelerator) {
+    return accelerator.isEmpty() ? plain(label) : plain(label) + QLatin1Char('\t') + accelerator;
+}
+
+QMenu* add_menu(QMenuBar* bar, const QString& title) {
+    QMenu* menu = bar->addMenu(plain(title));
+    menu->setTearOffEnabled(false);
+    return menu;
+}
+
+Command command_of(const QKeyEvent& event) {
+    if (!event.modifiers().testFlag(Qt::ControlModifier)) return Command::none;
+    return shortcut_table::command_for(virtual_key_of(event),
+                                       event.modifiers().testFlag(Qt::ShiftModifier));
+}
+
+const QStringList font_families = {QStringLiteral("Consolas"), QStringLiteral("Courier New"),
+                                   QStringLiteral("Arial"), QStringLiteral("Segoe UI"),
+                                   QStringLiteral("Times New Roman")};
+
+}  // namespace
+
+void Skerrin::create_menu() {
+    font_var = font_family;
+    wrap_var = false;
+    theme_var = QStringLiteral("system");
+
+    window_keys = new WindowKeys(
+        context.get(), root,
+        WindowKeys::Handlers{
+            .takes = [](const QKeyEvent& e) { return command_of(e) != Command::none; },
+            .dispatch = [this](const QKeyEvent& e) { return handle_shortcuts(e); },
+            .zoom_in = [this] { zoom_in(); },
+            .zoom_out = [this] { zoom_out(); },
+            .context_menu = [this](const QPoint& at) { context_menu->popup(at); },
+            .editing_area = [this]() -> QWidget* {
+                return text_area ? text_area->widget() : nullptr;
+            },
+            .editing_viewport = [this]() -> QWidget* {
+                return text_area ? text_area->viewport() : nullptr;
+            },
+        });
+    auto command = [context = context.get()](QMenu* menu, const QString& label,
+                                             const QString& accelerator,
+                                             std::function<void()> run) {
+        QAction* action = menu->addAction(with_accelerator(label, accelerator));
+        QObject::connect(action, &QAction::triggered, context, [run = std::move(run)] { run(); });
+        return action;
+    };
+
+    auto* bar = new QMenuBar(root);
+
+    QMenu* file = add_menu(bar, QStringLiteral("Файл"));
+    command(file, QStringLiteral("Новый файл"), QStringLiteral("Ctrl+N"), [this] { new_file(); });
+    command(file, QStringLiteral("Открыть..."), QStringLiteral("Ctrl+O"), [this] { open_file(); });
+    command(file, QStringLiteral("Сохранить"), QStringLiteral("Ctrl+S"), [this] { save_file(); });
+    command(file, QStringLiteral("Сохранить как..."), QStringLiteral("Ctrl+Shift+S"),
+            [this] { save_file_as(); });
+    file->addSeparator();
+    command(file, QStringLiteral("Выход"), QString(), [this] { confirm_exit(); });
+
+    QMenu* edit = add_menu(bar, QStringLiteral("Правка"));
+    command(edit, QStringLiteral("Отменить"), QStringLiteral("Ctrl+Z"), [this] { undo_action(); });
+    command(edit, QStringLiteral("Повторить"), QStringLiteral("Ctrl+Y"), [this] { redo_action(); });
+    edit->addSeparator();
+    command(edit, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"), [this] { cut_text(); });
+    command(edit, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"), [this] { copy_text(); });
+    command(edit, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"), [this] { paste_text(); });
+    edit->addSeparator();
+    command(edit, QStringLiteral("Выделить всё"), QStringLiteral("Ctrl+A"),
+            [this] { select_all(); });
+
+    QMenu* format = add_menu(bar, QStringLiteral("Формат"));
+    QMenu* fonts = format->addMenu(plain(QStringLiteral("Шрифт")));
+    fonts->setTearOffEnabled(false);
+    auto* font_group = new QActionGroup(fonts);
+    font_group->setExclusive(true);
+    for (const QString& family : font_families) {
+        QAction* item = fonts->addAction(plain(family));
+        item->setCheckable(true);
+        item->setChecked(family == font_var);
+        font_group->addAction(item);
+        // Choosing the marked item runs the operation again, with the same family.
+        QObject::connect(item, &QAction::triggered, context.get(), [this, item, family] {
+            font_var = family;
+            item->setChecked(true);
+            change_font(family);
+        });
+    }
+    command(format, QStringLiteral("Увеличить размер"), QStringLiteral("Ctrl+Plus"),
+            [this] { zoom_in(); });
+    command(format, QStringLiteral("Уменьшить размер"), QStringLiteral("Ctrl+Minus"),
+            [this] { zoom_out(); });
+    format->addSeparator();
+    QAction* wrap = format->addAction(plain(QStringLiteral("Перенос строк")));
+    wrap->setCheckable(true);
+    wrap->setChecked(wrap_var);
+    QObject::connect(wrap, &QAction::triggered, context.get(), [this, wrap] {
+        wrap_var = !wrap_var;
+        wrap->setChecked(wrap_var);
+        toggle_wrap(wrap_var);
+    });
+
+    QMenu* tools = add_menu(bar, QStringLiteral("Инструменты"));
+    command(tools, QStringLiteral("Найти и заменить..."), QStringLiteral("Ctrl+F"),
+            [this] { show_find_replace_dialog(); });
+    command(tools, QStringLiteral("Статистика текста"), QString(), [this] { show_statistics(); });
+    tools->addSeparator();
+    command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"), QString(),
+            [this] { convert_to_upper(); });
+    command(tools, QStringLiteral("Перевести в нижний регистр"), QString(),
+            [this] { convert_to_lower(); });
+
+    QMenu* view = add_menu(bar, QStringLiteral("Вид"));
+    auto* theme_group = new QActionGroup(view);
+    theme_group->setExclusive(true);
+    const std::pair<QString, QString> themes[] = {
+        {QStringLiteral("Системная тема"), QStringLiteral("system")},
+        {QStringLiteral("Темная тема"), QStringLiteral("dark")},
+        {QStringLiteral("Светлая тема"), QStringLiteral("light")},
+    };
+    for (const auto& [label, mode] : themes) {
+        QAction* item = view->addAction(plain(label));
+        item->setCheckable(true);
+        item->setChecked(mode == theme_var);
+        theme_group->addAction(item);
+        QObject::connect(item, &QAction::triggered, context.get(), [this, item, mode] {
+            theme_var = mode;
+            item->setChecked(true);
+            set_theme_mode(mode);
+        });
+    }
+
+    QMenu* help = add_menu(bar, QStringLiteral("Справка"));
+    command(help, QStringLiteral("О программе"), QString(), [this] { show_about(); });
+
+    root->setMenuBar(bar);
+
+    // The editing area's right click offers the Edit menu's own items.
+    context_menu = new QMenu(root);
+    context_menu->setObjectName("context_menu");
+    context_menu->addActions(edit->actions());
+}
+
+bool Skerrin::handle_shortcuts(const QKeyEvent& event) {
+    if (!event.modifiers().testFlag(Qt::ControlModifier)) return false;
+    switch (command_of(event)) {
+        case Command::none:
+            return false;
+        case Command::new_file:
+            new_file();
+            break;
+        case Command::open_file:
+            open_file();
+            break;
+        case Command::save_file:
+            save_file();
+            break;
+        case Command::save_file_as:
+            save_file_as();
+            break;
+        case Command::find_replace:
+            show_find_replace_dialog();
+            break;
+        case Command::select_all:
+            select_all();
+            break;
+        case Command::copy:
+            copy_text();
+            break;
+        case Command::paste:
+            paste_text();
+            break;
+        case Command::cut:
+            cut_text();
+            break;
+        case Command::undo:
+            undo_action();
+            break;
+        case Command::redo:
+            redo_action();
+            break;
+    }
+    return true;
+}
+
+void Skerrin::show_about() {
+    const QStringList lines = {
+        QStringLiteral("Skerrin " SKERRIN_VERSION),
+        QString(),
+        QStringLiteral("Полноценный текстовый редактор с поддержкой"),
+        QStringLiteral("базовой подсветки кода."),
+        QString(),
+        QStringLiteral("Возможности:"),
+        QStringLiteral("• Интегрированная нативная строка состояния"),
+        QStringLiteral("• Инструменты поиска и замены текста"),
+        QStringLiteral("• Инструмент сбора расширенной статистики документа"),
+        QStringLiteral("• Переключатель регистра и перенос строк по ширине окна"),
+        QStringLiteral("• Масштабирование размера шрифта и смена шрифта"),
+        QStringLiteral("• Автоматическая адаптация под тему Windows (темная/светлая)"),
+        QString(),
+        QStringLiteral("Распространяется на условиях GNU GPL версии 3 или более поздней."),
+    };
+    prompts.information_box(QStringLiteral("О программе Skerrin"), lines.join(QLatin1Char('\n')));
+}

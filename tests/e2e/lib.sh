@@ -1,0 +1,89 @@
+# What the end-to-end scripts share: the tally, a private Xvfb and finding the program's windows.
+# Sourced by smoke.sh and keys.sh, which set START and TMP and clean up XVFB_PID and WATCHDOG_PID.
+
+passed=0
+failed=0
+pass() {
+    echo "PASS: $1"
+    passed=$((passed + 1))
+}
+fail() {
+    echo "FAIL: $1"
+    failed=$((failed + 1))
+}
+finish() {
+    echo "time: $(awk -v a="$START" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s"
+    echo "$passed passed, $failed failed"
+    exit $((failed > 0))
+}
+
+display_free() {
+    [[ ! -e /tmp/.X11-unix/X$1 && ! -e /tmp/.X$1-lock ]]
+}
+
+# Starts Xvfb on the first free display of FIRST..FIRST+COUNT-1 that accepts connections and sets
+# DISP and XVFB_PID. Another run may take a number between our check and Xvfb's lock, so a server
+# that dies at start means "try the next number", not failure.
+start_xvfb() {
+    local first=$1 count=$2 n
+    DISP=""
+    for n in $(seq "$first" $((first + count - 1))); do
+        display_free "$n" || continue
+        Xvfb ":$n" -screen 0 1280x900x24 -noreset -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        for _ in $(seq 50); do
+            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                DISP=$n
+                break
+            fi
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        [[ -n $DISP ]] && break
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+    done
+    if [[ -z $DISP ]]; then
+        fail "Xvfb started and accepts connections ($(tail -n3 "$TMP/xvfb.log" 2>/dev/null))"
+        finish
+    fi
+    pass "Xvfb :$DISP accepts connections"
+    # CTest kills a timed-out test with SIGKILL, which no trap sees; this keeps the server (and,
+    # through it, every client) from outliving us.
+    (
+        while kill -0 $$ 2>/dev/null; do sleep 1; done
+        kill "$XVFB_PID" 2>/dev/null
+    ) >/dev/null 2>&1 &
+    WATCHDOG_PID=$!
+    export DISPLAY=":$DISP"
+    # Without this Qt loads the software GL driver under Xvfb, which costs seconds per start.
+    export QT_XCB_GL_INTEGRATION=none
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+}
+
+# Prints the id of the visible window of PID whose title is exactly TITLE. Qt also keeps an
+# invisible 1x1 leader window named after the application, hence --onlyvisible; the title is
+# compared in full because `xdotool search --name` is an unanchored regex.
+wait_window() {
+    local pid=$1 title=$2 w
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            if [[ $(xdotool getwindowname "$w" 2>/dev/null) == "$title" ]]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# The titles of the visible windows of PID, each in quotes.
+titles_of() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        printf '"%s" ' "$(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+}

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Real key events for $DISPLAY by physical key, whatever the keyboard group.
+
+  xkeys.py group [N]                 lock the keyboard group N (0 the first layout); print
+                                     the group in force
+  xkeys.py press [ctrl] [shift] K..  press and release the keys of X keycodes K in turn,
+                                     with Control and/or Shift held around them
+
+xdotool looks a key up by its symbol and switches to the group that has it; XTEST takes the
+keycode itself, so the key that carries S on a US keyboard is pressed as such while the
+Russian group is active. Must run under /usr/bin/python3, for python3-xlib.
+"""
+import ctypes
+import sys
+import time
+
+from Xlib import X, display
+from Xlib.ext import xtest
+
+XKB_USE_CORE_KBD = 0x0100
+CONTROL_L = 37
+SHIFT_L = 50
+
+
+class XkbState(ctypes.Structure):
+    _fields_ = [
+        ("group", ctypes.c_ubyte),
+        ("locked_group", ctypes.c_ubyte),
+        ("base_group", ctypes.c_ushort),
+        ("latched_group", ctypes.c_ushort),
+        ("mods", ctypes.c_ubyte),
+        ("base_mods", ctypes.c_ubyte),
+        ("latched_mods", ctypes.c_ubyte),
+        ("locked_mods", ctypes.c_ubyte),
+        ("compat_state", ctypes.c_ubyte),
+        ("grab_mods", ctypes.c_ubyte),
+        ("compat_grab_mods", ctypes.c_ubyte),
+        ("lookup_mods", ctypes.c_ubyte),
+        ("compat_lookup_mods", ctypes.c_ubyte),
+        ("ptr_buttons", ctypes.c_ushort),
+    ]
+
+
+def group(argv):
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+    x11.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.POINTER(XkbState)]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(None)
+    if not dpy:
+        sys.exit("xkeys: cannot open the display")
+    if argv:
+        x11.XkbLockGroup(dpy, XKB_USE_CORE_KBD, int(argv[0]))
+        x11.XSync(dpy, 0)
+    state = XkbState()
+    x11.XkbGetState(dpy, XKB_USE_CORE_KBD, ctypes.byref(state))
+    print(state.group)
+    x11.XCloseDisplay(dpy)
+    return 0
+
+
+def press(argv):
+    mods = []
+    while argv and argv[0] in ("ctrl", "shift"):
+        mods.append(CONTROL_L if argv.pop(0) == "ctrl" else SHIFT_L)
+    d = display.Display()
+
+    def send(kind, code):
+        xtest.fake_input(d, kind, code)
+        d.sync()
+        time.sleep(0.03)
+
+    for m in mods:
+        send(X.KeyPress, m)
+    for k in argv:
+        send(X.KeyPress, int(k))
+        send(X.KeyRelease, int(k))
+    for m in reversed(mods):
+        send(X.KeyRelease, m)
+    d.close()
+    return 0
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[1] == "group":
+        return group(argv[2:])
+    if len(argv) >= 3 and argv[1] == "press":
+        return press(argv[2:])
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
