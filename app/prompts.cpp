@@ -1,7 +1,12 @@
 #include "app/prompts.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <memory>
 
 namespace {
 
@@ -63,9 +68,77 @@ void fill_message_boxes(Prompts& p, QWidget* parent) {
         };
 }
 
+// While a progress dialog is up, the program's other windows take no input, yet they repaint
+// and hear a close request (a modal dialog would keep that from the main window).
+class InputOnlyForProgress : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu: {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                return !(widget && qobject_cast<QProgressDialog*>(widget->window()));
+            }
+            default:
+                return false;
+        }
+    }
+};
+
+struct ProgressState {
+    QPointer<QProgressDialog> dialog;
+    std::unique_ptr<InputOnlyForProgress> filter;
+};
+
+void fill_progress(Prompts& p, QWidget* parent) {
+    if (p.progress_start && p.progress_step && p.progress_end) return;
+    auto state = std::make_shared<ProgressState>();
+    p.progress_start = [parent, state](const QString& text) {
+        // A file named on the command line is opened before the window is first shown: the
+        // window comes up now, with the dialog over it, rather than after the load.
+        if (parent && !parent->isVisible()) parent->show();
+        auto* dialog = new QProgressDialog(parent);
+        dialog->setWindowTitle(QStringLiteral("Skerrin"));
+        dialog->setLabelText(text);
+        dialog->setCancelButtonText(QStringLiteral("Отмена"));
+        dialog->setRange(0, 1000);
+        dialog->setMinimumDuration(0);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->setValue(0);
+        dialog->show();
+        state->dialog = dialog;
+        state->filter = std::make_unique<InputOnlyForProgress>();
+        qApp->installEventFilter(state->filter.get());
+        QCoreApplication::processEvents();
+    };
+    p.progress_step = [state](int permille, bool cancellable) {
+        if (!state->dialog) return true;
+        if (auto* cancel = state->dialog->findChild<QPushButton*>())
+            cancel->setEnabled(cancellable);
+        state->dialog->setValue(permille);
+        QCoreApplication::processEvents();
+        return !state->dialog->wasCanceled();
+    };
+    p.progress_end = [state] {
+        state->filter.reset();
+        delete state->dialog.data();
+    };
+}
+
 }  // namespace
 
 void fill_with_qt_dialogs(Prompts& p, QWidget* parent) {
     fill_file_dialogs(p, parent);
     fill_message_boxes(p, parent);
+    fill_progress(p, parent);
 }

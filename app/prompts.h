@@ -20,6 +20,13 @@ struct Prompts {
     // Left empty beside a scripted `information_box`, it goes to that hook.
     std::function<void(QWidget* owner, const QString& title, const QString& text)>
         owned_information_box;
+    // The progress of a long open or save, `text` saying which and of what file: shown by
+    // `progress_start`, told each step in thousandths and whether "Отмена" may still stop the
+    // work (it answers false once it has been pressed), and hidden by `progress_end`. The
+    // platform's dialog lets the window repaint at each step; it takes no other input meanwhile.
+    std::function<void(const QString& text)> progress_start;
+    std::function<bool(int permille, bool cancellable)> progress_step;
+    std::function<void()> progress_end;
 };
 
 // Fills every empty hook with the platform's dialog, modal over `parent`.

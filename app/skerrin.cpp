@@ -31,7 +31,8 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     root->resize(1000, 650);
 
     current_file.reset();
-    last_saved_content.clear();
+    last_saved_content = text_digest::of({});
+    save_point_digest = last_saved_content;
     font_family = QStringLiteral("Consolas");
     font_size = 12;
     word_wrap = QStringLiteral("none");

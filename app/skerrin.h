@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/prompts.h"
+#include "document/text_digest.h"
 
 class QIODevice;
 class QKeyEvent;
@@ -50,7 +52,9 @@ class Skerrin {
     // --- Fields -----------------------------------------------------------------------------
     QMainWindow* root;
     std::optional<QString> current_file;
-    QByteArray last_saved_content;  // the document text as last read or written, UTF-8
+    // The digest of the document text as last read or written (UTF-8): all the exit guard needs
+    // to know whether the text differs from it.
+    text_digest::Digest last_saved_content;
     QString font_family;
     int font_size = 0;
     QString word_wrap;
@@ -139,13 +143,35 @@ class Skerrin {
     bool document_equals(const QByteArray& text) const;
     // A copy of the document text.
     QByteArray document_text() const;
+    // Whether the document text equals the text last loaded or saved: at once when the undo
+    // history stands at the save point set with `last_saved_content`, else by its digest.
+    bool document_is_saved() const;
+    text_digest::Digest document_digest() const;
+    // The digest `last_saved_content` had when the save point was last set.
+    text_digest::Digest save_point_digest;
+    // Loads the file in pieces into the editing area; on failure gives the reason (none when
+    // the user cancelled) and leaves everything as it was.
+    bool load_file(const QString& path, QString& error);
+    // An open or save is running (its progress dialog lets events through): a close request
+    // meanwhile stops it where it can stop, and the exit guard runs once it has ended.
+    bool busy = false;
+    bool stop_requested = false;
+    // Rough speeds of this machine's open (both passes, with the component's line index) and
+    // save, from which the program tells beforehand whether the work takes over a second.
+    qint64 open_bytes_per_second = qint64(200) << 20;
+    qint64 save_bytes_per_second = qint64(800) << 20;
+    // How often a progress dialog hears of the work, and the windows repaint.
+    std::chrono::milliseconds progress_interval{50};
+    bool close_requested = false;
+    void after_long_work();
 
     // The seams of create_widgets.
     void create_pane();
     void create_status_bar();
     void wire_events();
     void close_window();
-    bool write_file(const QString& path, QString& error);  // the document text, streamed
+    // Writes the document text, streamed; gives its digest.
+    bool write_file(const QString& path, QString& error, text_digest::Digest& written);
     void set_title_for(const QString& path);
     QStringList arguments;
     bool status_refresh_queued = false;

@@ -245,4 +245,14 @@ void style_line(std::string_view line, unsigned char* styles) {
     });
 }
 
+void keywords_in_stretch(std::string_view text, bool starts_code, bool ends_code,
+                         std::vector<Span>& out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for_each_keyword(s, n, n, [&](std::size_t b, std::size_t e) {
+        if ((b == 0 && !starts_code) || (e == n && !ends_code)) return;
+        out.push_back({b, e, Kind::keyword});
+    });
+}
+
 }  // namespace highlight_scan

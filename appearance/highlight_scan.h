@@ -42,4 +42,14 @@ std::vector<Span> reference_scan(std::string_view text);
 // hides the keywords inside it). This is the path run over every line the editor shows.
 void style_line(std::string_view line, unsigned char* styles);
 
+// The keywords of a stretch of a line that has no '#' before the stretch's end, for colouring
+// part of a very long line. `text` is the stretch widened on both sides to character
+// boundaries; a run of word bytes that touches an edge of `text` which is not a real edge of
+// the code (line start, line end, or the '#' that ends the code) is not judged, so the caller
+// widens by `keyword_context` bytes to judge every keyword that overlaps the stretch itself.
+// Spans are relative to `text`, ascending.
+inline constexpr std::size_t keyword_context = 16;
+void keywords_in_stretch(std::string_view text, bool starts_code, bool ends_code,
+                         std::vector<Span>& out);
+
 }  // namespace highlight_scan

@@ -1,38 +1,62 @@
 // Colours keywords and comments lazily: only the lines the editing area asks for or shows are
-// styled, so a keystroke costs the same on 100 MB as on 10 KB. Marks depend on their own line
-// only, so styling any set of whole lines gives what a pass over the whole document gives.
+// coloured, and of a very long line only the part on screen, so a keystroke costs the same on
+// 100 MB as on 10 KB. Marks depend on their own line only (a comment on what precedes it on the
+// line), so colouring any stretch gives what a pass over the whole document gives there.
 #pragma once
 
-#include <string>
+#include <vector>
 
+#include "appearance/stretches.h"
 #include "editor/scintilla.h"
 
 class LazyStyler {
   public:
     explicit LazyStyler(TextArea& area);
 
-    // The component asks for styles up to `pos` (from its end-styled position).
+    // The component asks for colours up to `pos` (from its end-styled position).
     void style_needed(Pos pos);
     // A change of text at `pos` is about to happen.
     void before_change(Pos pos);
-    // The view moved: lines skipped earlier that are now on screen are styled.
+    // The view moved: stretches skipped earlier that are now on screen are coloured.
     void view_changed();
-    // Makes every line on screen exact now.
+    // Makes everything on screen exact now.
     void style_visible();
 
-    // A request reaching further back than this above the view is not styled there; that
-    // stretch is remembered and styled when it comes into view.
+    // A request reaching further back than this above the view is not coloured there; that
+    // stretch is remembered and coloured when it comes into view.
     void set_skip_threshold(Pos bytes) { skip_threshold = bytes; }
+    // Of a line longer than `bytes` only the part on screen and `margin` bytes around it are
+    // coloured.
+    void set_long_line(Pos bytes, Pos margin) {
+        long_line = bytes;
+        long_line_margin = margin;
+    }
+    Pos long_line_length() const { return long_line; }
+    // Marks further than this from the view are dropped (and made again when shown).
+    void set_marks_kept(Pos bytes) { marks_kept = bytes; }
 
   private:
+    // Colours the whole lines [first_line, last_line], or the shown part of long ones.
     void style_lines(Pos first_line, Pos last_line);
+    // Makes the marks of the whole lines in [begin, end) exact.
+    void colour_lines(Pos begin, Pos end);
+    // Makes the marks of [begin, end) exact, a stretch of the line [line_begin, line_end).
+    void colour_part(Pos line_begin, Pos line_end, Pos begin, Pos end);
+    void apply(Pos begin, Pos end);
+    // The part of a long line to colour now: what is shown, with a margin; empty when hidden.
+    TextArea::Range shown_part_of_long(Pos line, Pos line_begin, Pos line_end) const;
+    // Drops the marks far above and below the view: each mark costs the component memory (16
+    // bytes or so), and a document coloured throughout held 1.2 times its size in them.
+    void drop_far_marks();
     Pos first_shown_line() const;
     Pos last_shown_line() const;
 
     TextArea& area;
-    std::string styles;
-    Pos skip_threshold = 256 * 1024;
-    // The stretch the component counts as styled that still needs styling (empty if begin >= end).
-    Pos hole_begin = 0;
-    Pos hole_end = 0;
+    std::vector<TextArea::Range> keyword_spans, comment_spans;
+    Pos skip_threshold = 64 * 1024;
+    Pos long_line = 16 * 1024;
+    Pos long_line_margin = 2 * 1024;
+    Pos marks_kept = 1024 * 1024;
+    // What the component counts as coloured that still needs colouring.
+    stretches::Set holes;
 };

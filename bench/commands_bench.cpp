@@ -112,7 +112,6 @@ void conversion_bench(bench::Report& r) {
     w.area().set_caret(w.area().length() / 2);
     w.area().set_first_visible_line(w.area().line_from_position(w.area().length() / 2));
     w.idle();
-    w.app->last_saved_content = QByteArray();  // the saved copy is no part of what is measured
     const std::uint64_t original = document_hash(w.area());
     const long before = status_kb("VmRSS");
     reset_peak();

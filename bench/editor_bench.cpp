@@ -240,7 +240,7 @@ void big_document_bench(bench::Report& r) {
                       (rss_kb("VmHWM:") - resident) / 1024.0);
     r.push_back({"save 100 MB", bench::format_ms(save_ms) + save_peak});
     start = bench::Clock::now();
-    volatile bool same = SkerrinInternals::document_equals(*w.app, w.app->last_saved_content);
+    volatile bool same = SkerrinInternals::document_is_saved(*w.app);
     (void)same;
     r.push_back({"exit guard comparison on 100 MB", bench::format_ms(bench::ms_since(start))});
 }

@@ -344,6 +344,32 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
     return error;
 }
 
+std::optional<Utf8Error> find_utf8_error_in_piece(std::string_view bytes, std::size_t base,
+                                                  bool last, std::size_t& judged) {
+    judged = bytes.size();
+    if (!last) {
+        // A lead byte among the last three whose sequence runs past the end waits for the rest.
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const unsigned char b = p[bytes.size() - back];
+            if (utf8::is_continuation(b)) continue;
+            if (utf8::is_valid_lead(b) && utf8::announced_length(b) > back)
+                judged = bytes.size() - back;
+            break;
+        }
+    }
+    auto error = find_utf8_error(bytes.substr(0, judged));
+    if (error && base > 0) {
+        const std::string local = " в позиции " + std::to_string(error->offset);
+        error->offset += base;
+        const std::size_t at = error->description.find(local);
+        if (at != std::string::npos)
+            error->description.replace(at, local.size(),
+                                       " в позиции " + std::to_string(error->offset));
+    }
+    return error;
+}
+
 std::size_t normalise_line_breaks(char* data, std::size_t size) {
     std::size_t r = 0;
     std::size_t w = 0;

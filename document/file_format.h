@@ -20,6 +20,12 @@ struct Utf8Error {
 // forms, encoded surrogates and values above U+10FFFF. A BOM and NUL are valid text.
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
 
+// The same for one piece of a longer text that starts at byte `base` of it, offsets and the
+// message counted from the start of the whole. Unless `last`, a sequence cut off by the piece's
+// end is not judged: `judged` tells where the judged bytes end, and the rest starts the next piece.
+std::optional<Utf8Error> find_utf8_error_in_piece(std::string_view bytes, std::size_t base,
+                                                  bool last, std::size_t& judged);
+
 // CR LF and lone CR each become one LF, in place; returns the new length (the first n bytes).
 std::size_t normalise_line_breaks(char* data, std::size_t size);
 

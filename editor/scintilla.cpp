@@ -7,10 +7,16 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The colour marks of the colouring, in the component's indicator numbers: indicators are drawn
+// in number order, so a higher number wins, and the find mark takes higher ones still.
+constexpr int first_colour_mark = 8;  // kind 1 (keyword); kind k is first_colour_mark + k - 1
+constexpr int colour_kinds = 3;
 
 // The component's Qt port starts a rectangular selection on a press with Control (on X11) or
 // Alt (on Windows and macOS), whatever its rectangular-modifier setting says, and Control adds
@@ -59,6 +65,20 @@ TextArea::TextArea(QWidget* parent)
     direct = reinterpret_cast<DirectFunction>(
         sci->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTFUNCTION));
     direct_handle = sci->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTPOINTER);
+    // A document without a style buffer, before anything that belongs to the document (code
+    // page, line ends, tabs, undo) is set. Style changes also made the component lay a changed
+    // line out a second time per key, which on a long line is the whole cost of typing.
+    {
+        const std::intptr_t doc = send(QsciScintillaBase::SCI_CREATEDOCUMENT, 0,
+                                       QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+        send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, doc);
+        send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, doc);  // the view holds it now
+    }
+    for (int kind = 1; kind <= colour_kinds; ++kind)
+        send(QsciScintillaBase::SCI_INDICSETSTYLE, first_colour_mark + kind - 1,
+             QsciScintillaBase::INDIC_TEXTFORE);
+    // Every line on screen keeps its layout between paints, not only the caret's.
+    send(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
     sci->setObjectName("text_area");
     sci->setFrameShape(QFrame::NoFrame);
     send(QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
@@ -180,6 +200,19 @@ void TextArea::for_each_piece(const std::function<void(std::string_view)>& chunk
     if (len > gap) chunk(view(gap, len));
 }
 
+void TextArea::for_each_piece(Pos begin, Pos end,
+                              const std::function<void(std::string_view)>& chunk) const {
+    end = std::min(end, length());
+    if (end <= begin) return;
+    const Pos gap = send(QsciScintillaBase::SCI_GETGAPPOSITION);
+    if (begin < gap && gap < end) {
+        chunk(view(begin, gap));
+        chunk(view(gap, end));
+    } else {
+        chunk(view(begin, end));
+    }
+}
+
 std::string TextArea::text() const {
     std::string out;
     out.reserve(static_cast<std::size_t>(length()));
@@ -232,6 +265,12 @@ void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
     send(QsciScintillaBase::SCI_SETTARGETRANGE, begin, end);
     send(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(),
          reinterpret_cast<std::intptr_t>(bytes.data()));
+}
+void TextArea::set_save_point() {
+    send(QsciScintillaBase::SCI_SETSAVEPOINT);
+}
+bool TextArea::at_save_point() const {
+    return send(QsciScintillaBase::SCI_GETMODIFY) == 0;
 }
 void TextArea::begin_undo_group() {
     send(QsciScintillaBase::SCI_BEGINUNDOACTION);
@@ -338,6 +377,29 @@ void TextArea::set_selection(Pos anchor, Pos caret) {
 }
 void TextArea::scroll_range(Pos secondary, Pos primary) {
     send(QsciScintillaBase::SCI_SCROLLRANGE, secondary, primary);
+}
+
+TextArea::Range TextArea::shown_part(Pos line) const {
+    if (line < 0 || line >= line_count()) return {};
+    const Pos first_row = first_visible_line();
+    const Pos last_row = first_row + lines_on_screen();  // the partly shown row below too
+    const Pos line_row = visible_from_doc_line(line);
+    const Pos rows = send(QsciScintillaBase::SCI_WRAPCOUNT, line);
+    const Pos from_row = std::max(first_row, line_row);
+    const Pos to_row = std::min(last_row, line_row + rows - 1);
+    if (from_row > to_row) return {};
+    const int height = text_height();
+    const auto y = [&](Pos row) {
+        return static_cast<std::intptr_t>((row - first_row) * height + height / 2);
+    };
+    // The nearest character boundaries to the edges: the characters cut by them are shown too.
+    const Pos begin =
+        std::max(line_start(line),
+                 position_before(send(QsciScintillaBase::SCI_POSITIONFROMPOINT, 0, y(from_row))));
+    Pos end = send(QsciScintillaBase::SCI_POSITIONFROMPOINT,
+                   static_cast<std::uintptr_t>(viewport()->width()), y(to_row));
+    end = std::min(position_after(end), line_end(line));
+    return {begin, std::max(begin, end)};
 }
 
 Pos TextArea::end_styled() const {
@@ -473,6 +535,44 @@ std::string TextArea::find_mark_back() const {
 }
 std::string TextArea::find_mark_fore() const {
     return hex(send(QsciScintillaBase::SCI_INDICGETFORE, find_mark_text));
+}
+
+void TextArea::set_mark_colour(int kind, std::string_view fore) {
+    send(QsciScintillaBase::SCI_INDICSETFORE, first_colour_mark + kind - 1, bgr(fore));
+}
+
+std::string TextArea::mark_colour(int kind) const {
+    return hex(send(QsciScintillaBase::SCI_INDICGETFORE, first_colour_mark + kind - 1));
+}
+
+void TextArea::clear_marks(Pos begin, Pos end) {
+    if (end <= begin) return;
+    for (int kind = 1; kind <= colour_kinds; ++kind) {
+        send(QsciScintillaBase::SCI_SETINDICATORCURRENT, first_colour_mark + kind - 1);
+        send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, begin, end - begin);
+    }
+}
+
+void TextArea::add_marks(int kind, const std::vector<Range>& spans) {
+    if (spans.empty()) return;
+    send(QsciScintillaBase::SCI_SETINDICATORCURRENT, first_colour_mark + kind - 1);
+    send(QsciScintillaBase::SCI_SETINDICATORVALUE, 1);
+    for (const Range& span : spans)
+        if (span.end > span.begin)
+            send(QsciScintillaBase::SCI_INDICATORFILLRANGE, span.begin, span.end - span.begin);
+}
+
+int TextArea::mark_at(Pos pos) const {
+    for (int kind = colour_kinds; kind >= 1; --kind)
+        if (send(QsciScintillaBase::SCI_INDICATORVALUEAT, first_colour_mark + kind - 1, pos))
+            return kind;
+    return 0;
+}
+
+void TextArea::set_styled(Pos begin, Pos end) {
+    // The document has no style bytes: this only moves the component's styled position.
+    send(QsciScintillaBase::SCI_STARTSTYLING, begin, 0);
+    send(QsciScintillaBase::SCI_SETSTYLING, end - begin, 0);
 }
 
 void TextArea::use_plain_text_keys() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QObject;
 class QWidget;
@@ -46,6 +47,9 @@ class TextArea {
     std::string_view view(Pos begin, Pos end) const;
     // Calls `chunk` with the document in at most two pieces, without moving the gap.
     void for_each_piece(const std::function<void(std::string_view)>& chunk) const;
+    // The same for [begin, end) only.
+    void for_each_piece(Pos begin, Pos end,
+                        const std::function<void(std::string_view)>& chunk) const;
     std::string text() const;  // a copy; for tests and small documents
     Pos position_before(Pos pos) const;
     Pos position_after(Pos pos) const;
@@ -67,6 +71,10 @@ class TextArea {
     void empty_undo_history();
     // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
     void replace_range(Pos begin, Pos end, std::string_view bytes);
+    // The component's save point: whether the undo history stands where it stood when the point
+    // was set, which means the text is exactly what it was then.
+    void set_save_point();
+    bool at_save_point() const;
     // The edits between these two undo and redo as one step.
     void begin_undo_group();
     void end_undo_group();
@@ -94,6 +102,10 @@ class TextArea {
     int x_offset() const;   // horizontal scroll, in pixels
     int tab_width() const;  // in widths of a space of the default style
     void set_wrap(bool word);
+    struct Range {
+        Pos begin = 0;
+        Pos end = 0;  // begin == end: none
+    };
     bool wraps() const;
     // Where the component draws the character at `pos`, in the viewport's coordinates (y: the
     // top of its row).
@@ -116,6 +128,10 @@ class TextArea {
     void set_selection(Pos anchor, Pos caret);
     // Scrolls [secondary, primary] into view, `primary` first where both do not fit.
     void scroll_range(Pos secondary, Pos primary);
+    // The stretch [begin, end) of document line `line` that the view shows (begin == end when
+    // none of it is on screen). Asks the component for the line's layout, which a paint of the
+    // view needs anyway.
+    Range shown_part(Pos line) const;
 
     // Styling.
     Pos end_styled() const;
@@ -142,13 +158,25 @@ class TextArea {
     void set_find_mark_colours(std::string_view back, std::string_view fore);
     void set_find_mark(Pos begin, Pos end);
     void clear_find_mark();
-    struct Range {
-        Pos begin = 0;
-        Pos end = 0;  // begin == end: none
-    };
     Range find_mark() const;  // the first marked stretch
     std::string find_mark_back() const;
     std::string find_mark_fore() const;
+
+    // Colour marks. The document holds no styles (a style byte per text byte would double the
+    // memory of a large file): keywords and comments are coloured by text-colour marks, which
+    // move with the text like styles do. `kind` is 1 keyword, 2 string, 3 comment; where two
+    // overlap, the higher one shows.
+    void set_mark_colour(int kind, std::string_view fore);
+    std::string mark_colour(int kind) const;
+    // Removes every colour mark from [begin, end).
+    void clear_marks(Pos begin, Pos end);
+    // Marks each [begin, end) of `spans` with `kind`.
+    void add_marks(int kind, const std::vector<Range>& spans);
+    // The kind whose colour shows at `pos`, or 0 for the plain text colour.
+    int mark_at(Pos pos) const;
+    // Tells the component that [begin, end) is coloured: it asks again only for what follows
+    // `end`, or for what an edit changes.
+    void set_styled(Pos begin, Pos end);
 
     // Notifications. Positions and lengths are bytes.
     std::function<void(Pos, Pos)> on_before_insert;

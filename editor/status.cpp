@@ -9,6 +9,7 @@
 #include "editor/change_tracker.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
+#include "editor/text_stats.h"
 #include "editor/utf8.h"
 
 void Skerrin::create_status_bar() {
@@ -40,7 +41,12 @@ void Skerrin::create_status_bar() {
 QString Skerrin::status_text() {
     const Pos caret = text_area->caret();
     const Pos line = text_area->line_from_position(caret);
-    const Pos column = text_area->characters_between(text_area->line_start(line), caret);
+    // Counted here rather than by the component, which steps character by character: on a line
+    // of megabytes that was most of a key release.
+    Pos column = 0;
+    text_area->for_each_piece(text_area->line_start(line), caret, [&](std::string_view piece) {
+        column += text_stats::count_characters(piece);
+    });
     return QStringLiteral("Стр: %1 | Кол: %2 | Слов: %3 | Символов: %4")
         .arg(line + 1)
         .arg(column)

@@ -75,6 +75,12 @@ SKERRIN_POPCNT std::int64_t count_word_starts(std::string_view text, bool after_
         } else if (utf8::is_continuation(b)) {
             ++i;  // stray, or the tail of a character that began before the stretch: no character
             continue;
+        } else if (b >= 0xC3 && b <= 0xDF && i + 1 < size &&
+                   utf8::is_continuation(static_cast<unsigned char>(text[i + 1]))) {
+            // U+00C0..U+07FF (Latin letters with marks, Greek, Cyrillic, Hebrew, Arabic) hold no
+            // whitespace: the two whitespace characters with two bytes start with 0xC2.
+            space = false;
+            i += 2;
         } else {
             const utf8::Character c = utf8::decode(text, i);
             space = is_whitespace(c.code_point);

@@ -22,7 +22,7 @@ TEST(Startup, WindowAndStartValues) {
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
     EXPECT_EQ(f.window().size(), QSize(1000, 650));
     EXPECT_FALSE(s.current_file.has_value());
-    EXPECT_TRUE(s.last_saved_content.isEmpty());
+    EXPECT_TRUE(s.last_saved_content.empty_text());
     EXPECT_EQ(s.font_family, "Consolas");
     EXPECT_EQ(s.font_size, 12);
     EXPECT_EQ(s.word_wrap, "none");

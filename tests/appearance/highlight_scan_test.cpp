@@ -369,4 +369,52 @@ TEST(Differential, LineStylesMatchReference) {
     EXPECT_GT(long_lines, 500u);
 }
 
+// A stretch of a long line, widened by keyword_context and cut at character boundaries as the
+// editor does, finds exactly the keywords the whole line has there.
+TEST(Differential, StretchKeywordsMatchTheWholeLine) {
+    const std::vector<std::string> fragments = {
+        "def",    "class",  "import",     "return",     "if",     "in",  "as",
+        "None",   "de",     "f",          "x",          "_",      "9",   " ",
+        "  ",     "(",      ")",          ".",          "'",      "\t",  "\u0436",
+        "\u00e9", "\u4e2d", "\U0001D400", "\U0001F600", "\u0301", "ifж", "жif"};
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
+    const auto boundary = [](const std::string& t, std::size_t at) {
+        while (at > 0 && at < t.size() && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80) --at;
+        return at;
+    };
+    std::size_t keywords_seen = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        for (int k = std::uniform_int_distribution<int>(1, 80)(rng); k > 0; --k)
+            line += fragments[pick(rng)];
+        std::vector<unsigned char> expected(line.size());
+        hs::style_line(line, expected.data());
+        std::size_t begin =
+            boundary(line, std::uniform_int_distribution<std::size_t>(0, line.size())(rng));
+        std::size_t end =
+            boundary(line, std::uniform_int_distribution<std::size_t>(0, line.size())(rng));
+        if (begin > end) std::swap(begin, end);
+        const std::size_t from =
+            boundary(line, begin > hs::keyword_context ? begin - hs::keyword_context : 0);
+        std::size_t to = std::min(line.size(), end + hs::keyword_context);
+        if (to < line.size()) {
+            while (to < line.size() && (static_cast<unsigned char>(line[to]) & 0xC0) == 0x80) ++to;
+        }
+        std::vector<hs::Span> found;
+        hs::keywords_in_stretch(std::string_view(line).substr(from, to - from), from == 0,
+                                to == line.size(), found);
+        std::string got(end - begin, '.'), want(end - begin, '.');
+        for (const auto& span : found)
+            for (std::size_t i = std::max(begin, from + span.begin);
+                 i < std::min(end, from + span.end); ++i)
+                got[i - begin] = 'K';
+        for (std::size_t i = begin; i < end; ++i)
+            if (expected[i] == hs::style_keyword) want[i - begin] = 'K';
+        keywords_seen += std::count(want.begin(), want.end(), 'K');
+        ASSERT_EQ(got, want) << "line: " << line << " stretch [" << begin << ", " << end << ")";
+    }
+    EXPECT_GT(keywords_seen, 3000u);
+}
+
 }  // namespace

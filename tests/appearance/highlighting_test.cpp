@@ -39,31 +39,36 @@ void expect_shown_lines_exact(EditorFixture& f, const char* context) {
     const Pos last = std::min(
         area.line_count() - 1,
         area.doc_line_from_visible(area.first_visible_line() + area.lines_on_screen() - 1));
-    for (Pos line = first; line <= last; ++line)
-        for (Pos pos = area.line_start(line); pos < area.line_end(line); ++pos)
-            ASSERT_EQ(area.style_at(pos), expected[std::size_t(pos)])
+    const Pos long_line = SkerrinInternals::styler(f.app()).long_line_length();
+    for (Pos line = first; line <= last; ++line) {
+        // Of a long line only the part on screen is coloured.
+        TextArea::Range part{area.line_start(line), area.line_end(line)};
+        if (part.end - part.begin > long_line) part = area.shown_part(line);
+        for (Pos pos = part.begin; pos < part.end; ++pos)
+            ASSERT_EQ(area.mark_at(pos), expected[std::size_t(pos)])
                 << context << ": line " << line + 1 << " byte " << pos - area.line_start(line)
                 << " of \""
                 << text.substr(area.line_start(line), area.line_end(line) - area.line_start(line))
                 << "\"";
+    }
 }
 
 TEST(Highlighting, TypedKeywordsAndCommentsAreColouredAtTheKeyRelease) {
     EditorFixture f;
     f.type("def f(x):  # if y\nx = ifж");
     TextArea& area = f.area();
-    EXPECT_EQ(area.style_at(0), highlight_scan::style_keyword);
-    EXPECT_EQ(area.style_at(3), highlight_scan::style_default);
-    EXPECT_EQ(area.style_at(11), highlight_scan::style_comment);
-    EXPECT_EQ(area.style_at(14), highlight_scan::style_comment);  // "if" shows the comment colour
-    EXPECT_EQ(area.style_at(22), highlight_scan::style_default);  // "ifж" is no keyword
+    EXPECT_EQ(area.mark_at(0), highlight_scan::style_keyword);
+    EXPECT_EQ(area.mark_at(3), highlight_scan::style_default);
+    EXPECT_EQ(area.mark_at(11), highlight_scan::style_comment);
+    EXPECT_EQ(area.mark_at(14), highlight_scan::style_comment);  // "if" shows the comment colour
+    EXPECT_EQ(area.mark_at(22), highlight_scan::style_default);  // "ifж" is no keyword
     // Typing a letter after a keyword un-marks it at once.
     f.key(Qt::Key_Home, Qt::ControlModifier);
     f.key(Qt::Key_Right);
     f.key(Qt::Key_Right);
     f.key(Qt::Key_Right);
     f.type("x");
-    EXPECT_EQ(area.style_at(0), highlight_scan::style_default);
+    EXPECT_EQ(area.mark_at(0), highlight_scan::style_default);
 }
 
 TEST(Highlighting, AChangeWithoutAKeyIsColouredBeforeItIsShown) {
@@ -94,14 +99,27 @@ TEST(Highlighting, SelectedKeywordsKeepTheirTextColour) {
     EXPECT_GT(keyword_pixels, 20);
 }
 
-TEST(Highlighting, ShownLinesAreExactAfterRandomEditsAndJumps) {
+struct RandomEdits {
+    const char* name;
+    bool long_lines;  // few line breaks, and lines counted long from 200 bytes
+    bool wrap;
+};
+
+class ShownLines : public ::testing::TestWithParam<RandomEdits> {};
+
+TEST_P(ShownLines, AreExactAfterRandomEditsAndJumps) {
+    const RandomEdits& param = GetParam();
     EditorFixture f;
     TextArea& area = f.area();
+    area.set_wrap(param.wrap);
     LazyStyler& styler = SkerrinInternals::styler(f.app());
     styler.set_skip_threshold(600);  // small, so that skipped stretches happen on a small document
-    const std::vector<std::string> pieces = {
+    styler.set_marks_kept(2000);     // and marks are dropped far from the view
+    if (param.long_lines) styler.set_long_line(200, 8);
+    std::vector<std::string> pieces = {
         "def", "class", "if", "in", "as", "None", "True", "print", " ",  "  ",      "\n", "\n", "#",
         "x",   "_",     "ж",  "9",  "(",  ")",    ":",    "'",     "\t", "définir", "de", "f"};
+    if (param.long_lines) pieces[11] = "  ";  // one line break in many more pieces
     std::mt19937 rng(99);
     area.add_text(random_text(rng, pieces, 20000));
     area.set_caret(0);
@@ -129,7 +147,13 @@ TEST(Highlighting, ShownLinesAreExactAfterRandomEditsAndJumps) {
                 break;
             }
             case 3:
-                area.set_first_visible_line(std::uniform_int_distribution<Pos>(0, lines)(rng));
+                if (param.long_lines && step % 2) {
+                    // The caret somewhere on a line, which scrolls a long line sideways.
+                    Pos at = std::uniform_int_distribution<Pos>(0, length)(rng);
+                    area.set_caret(area.position_before(area.position_after(at)));
+                } else {
+                    area.set_first_visible_line(std::uniform_int_distribution<Pos>(0, lines)(rng));
+                }
                 break;
             default:
                 f.app().scrollbar_y->triggerAction(std::uniform_int_distribution<int>(0, 1)(rng)
@@ -139,6 +163,54 @@ TEST(Highlighting, ShownLinesAreExactAfterRandomEditsAndJumps) {
         }
         expect_shown_lines_exact(f, ("step " + std::to_string(step)).c_str());
         if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Highlighting, ShownLines,
+                         ::testing::Values(RandomEdits{"short_lines", false, false},
+                                           RandomEdits{"long_lines", true, false},
+                                           RandomEdits{"long_lines_wrapped", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the colouring takes for the shown part of a long line covers the view from edge to edge.
+TEST(Highlighting, ShownPartOfALongLineCoversTheView) {
+    for (const bool wrap : {false, true}) {
+        EditorFixture f;
+        TextArea& area = f.area();
+        area.set_wrap(wrap);
+        std::string line;
+        while (line.size() < 200000) line += "word ж ";
+        area.add_text(line);
+        for (const Pos at : {Pos(0), Pos(50001), Pos(150003), area.length()}) {
+            area.set_caret(area.position_before(area.position_after(at)));
+            f.settle();
+            const TextArea::Range shown = area.shown_part(0);
+            const auto x = [&](Pos p) {
+                return int(area.send(2164 /* SCI_POINTXFROMPOSITION */, 0, p));
+            };
+            const auto y = [&](Pos p) {
+                return int(area.send(2165 /* SCI_POINTYFROMPOSITION */, 0, p));
+            };
+            ASSERT_LT(shown.begin, shown.end) << "wrap " << wrap << " at " << at;
+            EXPECT_LE(shown.begin, area.caret());
+            EXPECT_GE(shown.end, area.caret());
+            const int width = area.viewport()->width(), height = area.viewport()->height();
+            if (!wrap) {
+                if (shown.begin > 0) {
+                    EXPECT_LE(x(shown.begin), 0);
+                }
+                if (shown.end < area.length()) {
+                    EXPECT_GE(x(shown.end), width);
+                }
+            } else {
+                if (shown.begin > 0) {
+                    EXPECT_LE(y(shown.begin), 0);
+                }
+                if (shown.end < area.length()) {
+                    EXPECT_GE(y(shown.end) + area.text_height(), height);
+                }
+            }
+        }
     }
 }
 

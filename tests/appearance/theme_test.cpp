@@ -60,10 +60,10 @@ void expect_palette_in_force(EditorFixture& f, const Colours& p) {
     EXPECT_EQ(area.style_back(TextArea::default_style), p.bg_main);
     EXPECT_EQ(area.style_fore(TextArea::default_style), p.fg_main);
     EXPECT_EQ(area.style_fore(0), p.fg_main);
-    EXPECT_EQ(area.style_fore(1), p.keyword);
-    EXPECT_EQ(area.style_fore(2), p.string);
-    EXPECT_EQ(area.style_fore(3), p.comment);
-    for (int style : {0, 1, 2, 3}) EXPECT_EQ(area.style_back(style), p.bg_main);
+    EXPECT_EQ(area.mark_colour(1), p.keyword);
+    EXPECT_EQ(area.mark_colour(2), p.string);
+    EXPECT_EQ(area.mark_colour(3), p.comment);
+    EXPECT_EQ(area.style_back(0), p.bg_main);
     EXPECT_EQ(area.caret_colour(), p.cursor_color);
 }
 

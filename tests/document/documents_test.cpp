@@ -24,11 +24,13 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "document/file_format.h"
 #include "document/save_stream.h"
+#include "document/text_digest.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
 #include "support/internals.h"
@@ -71,7 +73,7 @@ TEST_P(LoadTable, LoadsAsTheDocumentText) {
     f.app().open_file_by_path(path);
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(f.area().text(), GetParam().text);
-    EXPECT_EQ(f.app().last_saved_content.toStdString(), GetParam().text);
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of(GetParam().text));
     EXPECT_EQ(f.app().current_file, path);
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - case.py");
     EXPECT_EQ(f.area().caret(), f.area().length());
@@ -120,7 +122,7 @@ TEST_P(BadFileTable, FailsWholeAndLeavesTheDocument) {
         << f.prompts.errors[0].toStdString();
     EXPECT_EQ(f.area().text(), "keep me");
     EXPECT_FALSE(f.app().current_file.has_value());
-    EXPECT_TRUE(f.app().last_saved_content.isEmpty());
+    EXPECT_TRUE(f.app().last_saved_content.empty_text());
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
 }
 
@@ -361,7 +363,7 @@ TEST(Save, WritesFromTheEditorsBufferInBoundedBlocks) {
     f.app().save_file_as();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), on_disk(expected));
-    EXPECT_EQ(f.app().last_saved_content.toStdString(), expected);
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of(expected));
     ASSERT_GE(blocks.size(), 4u);
     const qint64 bound =
         qint64(save_stream::block_bytes) * qint64(file_format::platform_line_separator().size());
@@ -417,7 +419,7 @@ TEST(Save, AWritableFileInAFolderTheUserMayNotWriteToIsWrittenInPlace) {
                      << dir.path().toStdString() << " (a temporary folder under a private one?)";
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), on_disk("old\nnew"));
-    EXPECT_EQ(f.app().last_saved_content, QByteArray("old\nnew"));
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of("old\nnew"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.py"});
 }
 
@@ -427,7 +429,7 @@ TEST(Save, WithoutAPathAsksAndACancelChangesNothing) {
     f.app().save_file();
     EXPECT_EQ(f.prompts.save_dialogs, 1);
     EXPECT_FALSE(f.app().current_file.has_value());
-    EXPECT_TRUE(f.app().last_saved_content.isEmpty());
+    EXPECT_TRUE(f.app().last_saved_content.empty_text());
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
 }
 
@@ -440,7 +442,7 @@ TEST(SaveAs, SetsThePathAndTheTitle) {
     f.app().save_file_as();
     EXPECT_EQ(read_bytes(path), on_disk("hello\n"));
     EXPECT_EQ(f.app().current_file, path);
-    EXPECT_EQ(f.app().last_saved_content, QByteArray("hello\n"));
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of("hello\n"));
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - new name.txt");
 }
 
@@ -499,7 +501,7 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
     }
     EXPECT_EQ(read_bytes(original), "old content\n");
     EXPECT_EQ(f.app().current_file, original);
-    EXPECT_EQ(f.app().last_saved_content, QByteArray("old content\n"));
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of("old content\n"));
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - orig.py");
     EXPECT_EQ(f.area().text(), "old content\nnew");
     // No temporary file is left beside the target.
@@ -567,15 +569,16 @@ TEST(OutOfMemory, ALoadWithoutMemoryForTheFileFailsAndChangesNothing) {
     EXPECT_FALSE(f.app().current_file.has_value());
 }
 
-TEST(OutOfMemory, ASaveWithoutMemoryForTheSavedCopyKeepsTheFileAndCountsAsModified) {
+// The exit guard keeps a digest, not a copy: a save that has memory for its small blocks has all
+// it needs, and afterwards closing asks nothing.
+TEST(OutOfMemory, ASaveNeedsNoCopyOfTheText) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.txt");
     EditorFixture f;
     f.area().add_text(std::string(big_text, 'x'));
-    f.app().last_saved_content = "older text";
     f.prompts.save_paths = {path};
     {
-        // The write needs only small blocks; the copy of the text written does not fit.
+        // The write needs only small blocks; a copy of the text written would not fit.
         AddressSpaceLimit limit(headroom);
         if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
         f.app().save_file_as();
@@ -584,10 +587,9 @@ TEST(OutOfMemory, ASaveWithoutMemoryForTheSavedCopyKeepsTheFileAndCountsAsModifi
     EXPECT_EQ(QFileInfo(path).size(), qint64(big_text));
     EXPECT_EQ(f.app().current_file, path);
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - big.txt");
-    // Whether the text equals what was written is not known: the exit guard asks.
-    EXPECT_TRUE(f.app().last_saved_content.isEmpty());
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of(std::string(big_text, 'x')));
     f.app().confirm_exit();
-    EXPECT_EQ(f.prompts.questions.size(), 1);
+    EXPECT_EQ(f.prompts.questions.size(), 0);
 }
 
 TEST(ExitGuard, AsksOnlyWhenTheTextDiffersFromTheSavedText) {
@@ -712,6 +714,254 @@ TEST(SaveDialog, AddsPyToANameWithoutExtension) {
     EXPECT_EQ(*path, dir.filePath("noext.py"));
     EXPECT_EQ(seen_filters,
               "Python Files (*.py);;Text Files (*.txt);;All Files (*.*)|Python Files (*.py)");
+}
+
+}  // namespace
+
+namespace {
+
+void write_bytes_to(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+constexpr std::size_t block_size = std::size_t(4) << 20;  // the load's block
+
+struct SeamCase {
+    const char* name;
+    std::string at_seam;  // placed so that the load's first block ends inside it
+    std::size_t before;   // how many of its bytes fall in the first block
+    std::string loaded;   // what it becomes in the document
+};
+
+class LoadSeam : public ::testing::TestWithParam<SeamCase> {};
+
+// A file is read in blocks: what straddles the end of one is loaded as if read whole.
+TEST_P(LoadSeam, LoadsAsIfReadWhole) {
+    const SeamCase& c = GetParam();
+    std::string bytes(block_size - c.before, 'a');
+    bytes += c.at_seam;
+    bytes += "tail";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("seam.txt");
+    write_bytes_to(path, bytes);
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    ASSERT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    const std::string expected = std::string(block_size - c.before, 'a') + c.loaded + "tail";
+    EXPECT_TRUE(f.area().text() == expected);
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of(expected));
+    f.app().confirm_exit();
+    EXPECT_TRUE(f.prompts.questions.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, LoadSeam,
+    ::testing::Values(SeamCase{"crlf", "\r\n", 1, "\n"}, SeamCase{"lone_cr", "\rb", 1, "\nb"},
+                      SeamCase{"cr_cr_lf", "\r\r\n", 2, "\n\n"},
+                      SeamCase{"two_bytes", "\xd0\xb6", 1, "\xd0\xb6"},
+                      SeamCase{"four_bytes_1", "\xf0\x9f\x98\x80", 1, "\xf0\x9f\x98\x80"},
+                      SeamCase{"four_bytes_3", "\xf0\x9f\x98\x80", 3, "\xf0\x9f\x98\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fault past the first block is found before anything changes, at its place in the file.
+TEST(Open, AFaultFarIntoTheFileLeavesTheDocumentAndNamesItsPlace) {
+    std::string bytes(block_size + 1000, 'a');
+    bytes[block_size + 10] = '\xff';
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.txt");
+    write_bytes_to(path, bytes);
+    EditorFixture f;
+    f.type("keep");
+    f.app().open_file_by_path(path);
+    ASSERT_EQ(f.prompts.errors.size(), 1);
+    EXPECT_TRUE(f.prompts.errors[0].contains(QString::number(block_size + 10)))
+        << f.prompts.errors[0].toStdString();
+    EXPECT_EQ(f.area().text(), "keep");
+    EXPECT_TRUE(f.area().can_undo());
+    EXPECT_FALSE(f.area().can_redo());
+}
+
+// The exit guard against a whole copy of the saved text, through random edits, undo, redo,
+// saves and loads.
+TEST(ExitGuard, AgreesWithAWholeTextComparison) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.py");
+    write_bytes_to(path, "start\n");
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    std::string saved = "start\n";
+    std::mt19937 rng(3);
+    TextArea& area = f.area();
+    for (int step = 0; step < 400; ++step) {
+        const int op = std::uniform_int_distribution<int>(0, 7)(rng);
+        switch (op) {
+            case 0:
+            case 1:
+                area.insert_text(area.position_before(area.position_after(
+                                     std::uniform_int_distribution<Pos>(0, area.length())(rng))),
+                                 std::uniform_int_distribution<int>(0, 1)(rng) ? "x" : "ж\n");
+                break;
+            case 2:
+                if (area.length() > 0)
+                    area.delete_range(area.position_before(area.length()),
+                                      area.length() - area.position_before(area.length()));
+                break;
+            case 3:
+            case 4:
+                if (area.can_undo()) f.app().undo_action();
+                break;
+            case 5:
+                if (area.can_redo()) f.app().redo_action();
+                break;
+            case 6:
+                f.app().save_file();
+                saved = area.text();
+                break;
+            default:
+                if (step % 3 == 0) {
+                    f.app().open_file_by_path(path);
+                    saved = area.text();
+                }
+                break;
+        }
+        ASSERT_EQ(SkerrinInternals::document_is_saved(f.app()), area.text() == saved)
+            << "step " << step << " op " << op;
+        ASSERT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Long work, made long for the test: speeds of 1 MB a second make a 12 MB file a long open and
+// a long save, read and written in several blocks.
+constexpr qint64 slow = qint64(1) << 20;
+
+std::string long_text() {
+    std::string text;
+    while (text.size() < (std::size_t(12) << 20)) text += "def line():  # ж\n";
+    return text;
+}
+
+TEST(Progress, ShortWorkShowsNoDialog) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("short.py");
+    write_bytes_to(path, "x = 1\n");
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    f.app().save_file();
+    EXPECT_TRUE(f.prompts.progress_texts.isEmpty());
+}
+
+TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.py");
+    const std::string text = long_text();
+    write_bytes_to(path, text);
+    EditorFixture f;
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    f.app().open_file_by_path(path);
+    EXPECT_EQ(f.prompts.progress_texts, QStringList{"Открывается файл «long.py»"});
+    EXPECT_EQ(f.prompts.progress_ends, 1);
+    ASSERT_GE(f.prompts.progress_steps.size(), 4u);
+    // "Отмена" works while the file is checked, not once the document is being replaced.
+    EXPECT_TRUE(f.prompts.progress_steps.front().second);
+    EXPECT_FALSE(f.prompts.progress_steps.back().second);
+    for (std::size_t i = 1; i < f.prompts.progress_steps.size(); ++i)
+        EXPECT_GE(f.prompts.progress_steps[i].first, f.prompts.progress_steps[i - 1].first);
+    EXPECT_TRUE(f.area().text() == text);
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin - long.py");
+}
+
+// Cancelled, an open leaves the text, the title, the path and the whole undo history, the
+// step to redo included, as they were.
+TEST(Progress, ACancelledOpenChangesNothing) {
+    QTemporaryDir dir;
+    const QString before_path = dir.filePath("before.py");
+    write_bytes_to(before_path, "first\n");
+    const QString path = dir.filePath("long.py");
+    write_bytes_to(path, long_text());
+    EditorFixture f;
+    f.app().open_file_by_path(before_path);
+    f.type("ab");
+    f.app().undo_action();  // a step to redo
+    const std::string text = f.area().text();
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    f.prompts.progress_step = [](int, bool) { return false; };
+    f.app().open_file_by_path(path);
+    EXPECT_EQ(f.prompts.progress_texts.size(), 1);
+    EXPECT_EQ(f.prompts.progress_ends, 1);
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(f.area().text(), text);
+    EXPECT_EQ(f.app().current_file, before_path);
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin - before.py");
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of("first\n"));
+    ASSERT_TRUE(f.area().can_redo());
+    f.app().redo_action();
+    EXPECT_EQ(f.area().text(), "first\nab");
+    f.app().undo_action();
+    f.app().undo_action();
+    EXPECT_EQ(f.area().text(), "");
+    EXPECT_FALSE(f.area().can_undo());
+}
+
+// Cancelled, a save leaves the file on disk byte for byte, and the document counts as unsaved.
+TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.py");
+    write_bytes_to(path, "on disk\n");
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    f.area().add_text(long_text());
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    int steps = 0;
+    f.prompts.progress_step = [&](int, bool cancellable) {
+        EXPECT_TRUE(cancellable);
+        return ++steps < 2;
+    };
+    f.app().save_file();
+    EXPECT_EQ(f.prompts.progress_texts, QStringList{"Сохраняется файл «doc.py»"});
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(read_bytes(path), "on disk\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.py"});
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of("on disk\n"));
+    f.prompts.answers = {Prompts::Answer::cancel};
+    f.app().confirm_exit();
+    EXPECT_EQ(f.prompts.questions.size(), 1);
+    // Save As cancelled the same way leaves no file and keeps the path and title.
+    steps = 0;
+    f.prompts.save_paths = {dir.filePath("other.py")};
+    f.app().save_file_as();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("other.py")));
+    EXPECT_EQ(f.app().current_file, path);
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin - doc.py");
+}
+
+// A close request while a file loads stops the load, then the exit guard asks as usual.
+TEST(Progress, ClosingDuringALoadCancelsThenAsks) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.py");
+    write_bytes_to(path, long_text());
+    EditorFixture f;
+    f.type("unsaved");
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    f.prompts.answers = {Prompts::Answer::cancel};
+    bool closed = false;
+    f.prompts.progress_step = [&](int, bool) {
+        if (!closed) {
+            closed = true;
+            f.window().close();  // the window manager's close request, through the window
+        }
+        return true;
+    };
+    f.app().open_file_by_path(path);
+    EXPECT_EQ(f.area().text(), "unsaved");
+    EXPECT_FALSE(f.app().current_file.has_value());
+    ASSERT_EQ(f.prompts.questions.size(), 1);
+    EXPECT_TRUE(f.window().isVisible());
 }
 
 }  // namespace

@@ -482,12 +482,12 @@ TEST(CaseConversion, KeywordColourFollowsAtOnce) {
     EditorFixture f;
     f.area().add_text("if x:\n    return 1");
     f.settle();
-    EXPECT_EQ(f.area().style_at(0), highlight_scan::style_keyword);
+    EXPECT_EQ(f.area().mark_at(0), highlight_scan::style_keyword);
     f.app().convert_to_upper();
-    EXPECT_EQ(f.area().style_at(0), highlight_scan::style_default);
+    EXPECT_EQ(f.area().mark_at(0), highlight_scan::style_default);
     f.app().convert_to_lower();
-    EXPECT_EQ(f.area().style_at(0), highlight_scan::style_keyword);
-    EXPECT_EQ(f.area().style_at(10), highlight_scan::style_keyword);  // "return"
+    EXPECT_EQ(f.area().mark_at(0), highlight_scan::style_keyword);
+    EXPECT_EQ(f.area().mark_at(10), highlight_scan::style_keyword);  // "return"
 }
 
 TEST(CaseConversion, SharpSLengthensTheTextAndTheCountsFollowAtTheNextRefresh) {

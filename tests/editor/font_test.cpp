@@ -28,11 +28,12 @@ State state(EditorFixture& f) {
     TextArea& a = f.area();
     State s{a.text(),     a.selection_start(), a.selection_end(), a.caret(),
             a.can_undo(), a.can_redo(),        {a.caret_colour()}};
-    for (int style : {TextArea::default_style, 0, 1, 2, 3}) {
+    for (int style : {TextArea::default_style, 0}) {
         s.colours.push_back(a.style_fore(style));
         s.colours.push_back(a.style_back(style));
     }
-    for (Pos i = 0; i < a.length(); ++i) s.colours.push_back(std::to_string(a.style_at(i)));
+    for (int kind : {1, 2, 3}) s.colours.push_back(a.mark_colour(kind));
+    for (Pos i = 0; i < a.length(); ++i) s.colours.push_back(std::to_string(a.mark_at(i)));
     return s;
 }
 

@@ -439,7 +439,7 @@ TEST(FindDialog, ReplaceAllColoursBeforeTheBoxAndKeepsTheStatusCurrent) {
     Pos first_line_at_box = -1;
     SkerrinInternals::prompts(f.app()).owned_information_box = [&](QWidget*, const QString&,
                                                                    const QString& text) {
-        keyword_at_box = area.style_at(0);
+        keyword_at_box = area.mark_at(0);
         first_line_at_box = area.first_visible_line();
         f.prompts.informations << text;
     };

@@ -48,6 +48,12 @@ EditorFixture::EditorFixture(QStringList arguments, std::string theme, bool show
         prompts.answers.pop_front();
         return a;
     };
+    setup.prompts.progress_start = [this](const QString& name) { prompts.progress_texts << name; };
+    setup.prompts.progress_step = [this](int permille, bool cancellable) {
+        prompts.progress_steps.push_back({permille, cancellable});
+        return prompts.progress_step ? prompts.progress_step(permille, cancellable) : true;
+    };
+    setup.prompts.progress_end = [this] { ++prompts.progress_ends; };
     skerrin = std::make_unique<Skerrin>(root.get(), std::move(setup));
     if (show) {
         root->show();

@@ -7,9 +7,11 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/skerrin.h"
 
@@ -30,6 +32,12 @@ struct ScriptedPrompts {
     int save_dialogs = 0;
     // The owner of each information box, in order: the main window for its own boxes.
     QList<QWidget*> information_owners;
+    QStringList progress_texts;  // the text of every progress dialog shown
+    int progress_ends = 0;
+    // Each step of a shown progress dialog: its thousandths and whether "Отмена" is enabled;
+    // the answer is false where the test presses it. Empty: every step goes on.
+    std::function<bool(int permille, bool cancellable)> progress_step;
+    std::vector<std::pair<int, bool>> progress_steps;
 };
 
 class EditorFixture {

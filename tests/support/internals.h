@@ -25,4 +25,13 @@ struct SkerrinInternals {
     static bool document_equals(const Skerrin& s, const QByteArray& text) {
         return s.document_equals(text);
     }
+    static bool document_is_saved(const Skerrin& s) { return s.document_is_saved(); }
+    // What counts as long work: the speeds from which its length is estimated; the dialog then
+    // hears of every block.
+    static void set_work_speeds(Skerrin& s, qint64 open_bytes_per_second,
+                                qint64 save_bytes_per_second) {
+        s.open_bytes_per_second = open_bytes_per_second;
+        s.save_bytes_per_second = save_bytes_per_second;
+        s.progress_interval = std::chrono::milliseconds(0);  // every block
+    }
 };

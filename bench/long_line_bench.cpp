@@ -1,0 +1,139 @@
+// One keystroke in the middle of a single very long line, wrap off and on: the key's press, its
+// release and the paint that follows, each timed, since a window is frozen for as long as the
+// longest of them.
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/skerrin.h"
+#include "editor/scintilla.h"
+#include "harness.h"
+
+namespace {
+
+// Python-like text with no line break: keywords throughout, a '#' now and then (so that most of
+// the line lies in a comment, as a long line of code with a trailing remark would), and Cyrillic.
+std::string make_line(std::size_t bytes) {
+    static const char* const parts[] = {
+        "def handle(request, value=None):  ", "for item in items: ",
+        "if item is None: return ",           "print('строка', value) ",
+        "class Reader(object): pass ",        "x = total(a, b) + 42 ",
+    };
+    std::string out;
+    out.reserve(bytes + 64);
+    out += "value = compute(";  // the start of the line is code, the rest is in a comment
+    for (std::size_t i = 0; out.size() < bytes; ++i) {
+        out += parts[i % 6];
+        if (i == 40) out += "# note: ";
+    }
+    // Cut at a character boundary.
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+    out.resize(end);
+    return out;
+}
+
+struct Phases {
+    double press = 0, release = 0, paint = 0;
+    double total() const { return press + release + paint; }
+    double longest() const { return std::max({press, release, paint}); }
+};
+
+struct Window {
+    QMainWindow root;
+    std::unique_ptr<Skerrin> app;
+    Window() {
+        QAccessible::setActive(true);
+        Skerrin::Setup setup;
+        setup.read_system_theme = [] { return std::string("dark"); };
+        setup.prompts.information_box = [](const QString&, const QString&) {};
+        app = std::make_unique<Skerrin>(&root, std::move(setup));
+        root.show();
+        if (!QTest::qWaitForWindowExposed(&root)) std::fprintf(stderr, "window not exposed\n");
+        app->text_area->widget()->setFocus();
+        // For comparing the component's caches: SKERRIN_LAYOUT_CACHE=0..3 (none, caret, page,
+        // document), SKERRIN_POSITION_CACHE=<entries>.
+        if (qEnvironmentVariableIsSet("SKERRIN_LAYOUT_CACHE"))
+            area().send(2272 /* SCI_SETLAYOUTCACHE */,
+                        qEnvironmentVariableIntValue("SKERRIN_LAYOUT_CACHE"));
+        if (qEnvironmentVariableIsSet("SKERRIN_POSITION_CACHE"))
+            area().send(2514 /* SCI_SETPOSITIONCACHE */,
+                        qEnvironmentVariableIntValue("SKERRIN_POSITION_CACHE"));
+        idle();
+    }
+    static void idle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    TextArea& area() { return *app->text_area; }
+};
+
+Phases one_key(Window& w, int i) {
+    QWidget* target = w.area().widget();
+    const QString ch(QChar(i % 5 == 4 ? ' ' : QChar('a' + i % 26)));
+    Phases p;
+    auto start = bench::Clock::now();
+    QTest::sendKeyEvent(QTest::KeyAction::Press, target, Qt::Key_unknown, ch, Qt::NoModifier);
+    p.press = bench::ms_since(start);
+    start = bench::Clock::now();
+    QTest::sendKeyEvent(QTest::KeyAction::Release, target, Qt::Key_unknown, ch, Qt::NoModifier);
+    p.release = bench::ms_since(start);
+    start = bench::Clock::now();
+    Window::idle();
+    p.paint = bench::ms_since(start);
+    return p;
+}
+
+std::string size_label(std::size_t bytes) {
+    return bytes >= 1024 * 1024 ? std::to_string(bytes >> 20) + " MB"
+                                : std::to_string(bytes >> 10) + " KB";
+}
+
+void long_line_bench(bench::Report& r) {
+    std::vector<std::size_t> sizes = {10u << 10, 100u << 10, 1u << 20, 20u << 20};
+    // SKERRIN_LONG_LINE_KB="1024" runs only the given sizes (for profiling one of them).
+    if (const QByteArray only = qgetenv("SKERRIN_LONG_LINE_KB"); !only.isEmpty()) {
+        sizes.clear();
+        for (const QByteArray& kb : only.split(',')) sizes.push_back(kb.toULongLong() << 10);
+    }
+    const QByteArray wraps = qgetenv("SKERRIN_LONG_LINE_WRAP");  // "off", "on" or both
+    for (const bool wrap : {false, true}) {
+        if (!wraps.isEmpty() && wraps != (wrap ? "on" : "off")) continue;
+        for (const std::size_t bytes : sizes) {
+            Window w;
+            w.area().set_wrap(wrap);
+            w.area().add_text(make_line(bytes));
+            const Pos middle = w.area().position_before(w.area().position_after(bytes / 2));
+            w.area().set_caret(middle);
+            w.idle();
+            // The first key pays for the line's first layout since the caret moved; a sample
+            // of each, then keys until a few seconds are spent.
+            const Phases first = one_key(w, 0);
+            std::vector<double> totals;
+            Phases worst;
+            const auto begun = bench::Clock::now();
+            for (int i = 1; i <= 60 && (i <= 2 || bench::ms_since(begun) < 8000); ++i) {
+                const Phases p = one_key(w, i);
+                totals.push_back(p.total());
+                if (p.total() > worst.total()) worst = p;
+            }
+            const bench::Summary s = bench::summarise(totals);
+            char buf[256];
+            std::snprintf(buf, sizeof buf,
+                          "%9.2f ms median %9.2f max (n=%zu) | worst press %.1f release %.1f "
+                          "paint %.1f | first %.1f",
+                          s.median, s.max, totals.size(), worst.press, worst.release, worst.paint,
+                          first.total());
+            r.push_back(
+                {"one line of " + size_label(bytes) + (wrap ? ", wrap on" : ", wrap off"), buf});
+        }
+    }
+}
+
+bench::Registrar line("long line: keystroke in the middle, until painted", long_line_bench);
+
+}  // namespace

@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""Keystrokes on one long line in the real program under Xvfb, sent through the X server.
+
+Usage: long_line_x11.py <skerrin> [kilobytes ...]   (default: 1024)
+
+For each size a file of one line is opened from the command line; then letters are typed at
+the caret (the end of the line, where an opened file leaves it) and, after Home, at its start.
+Each key is a real X press and release (xdotool); the time until painted is the time from
+sending it until the program's CPU time stops growing (read from /proc/<pid>/schedstat, in ns),
+and its CPU time is what the program spent meanwhile.
+"""
+import os
+import random
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PARTS = [
+    "def handle(request, value=None):  ", "for item in items: ", "if item is None: return ",
+    "print('строка', value) ", "class Reader(object): pass ", "x = total(a, b) + 42 ",
+]
+
+
+def make_line(size):
+    out = bytearray(b"value = compute(")
+    i = 0
+    while len(out) < size:
+        out += PARTS[i % 6].encode()
+        if i == 40:
+            out += b"# note: "
+        i += 1
+    end = size
+    while end > 0 and (out[end] & 0xC0) == 0x80:
+        end -= 1
+    return bytes(out[:end])
+
+
+def cpu_ns(pid):
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0])
+
+
+def settle(pid, quiet_s):
+    """Waits until the process has used no CPU for quiet_s; returns (wall of last use, cpu)."""
+    last_cpu = cpu_ns(pid)
+    last_change = time.monotonic()
+    while time.monotonic() - last_change < quiet_s:
+        time.sleep(0.002)
+        now_cpu = cpu_ns(pid)
+        if now_cpu != last_cpu:
+            last_cpu = now_cpu
+            last_change = time.monotonic()
+    return last_change, last_cpu
+
+
+def free_display():
+    while True:
+        n = random.randint(200, 999)
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+
+
+def main():
+    skerrin = os.path.abspath(sys.argv[1])
+    sizes = [int(a) for a in sys.argv[2:]] or [1024]
+    disp = free_display()
+    xvfb = subprocess.Popen(["Xvfb", f":{disp}", "-screen", "0", "1280x900x24", "-noreset",
+                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    env = dict(os.environ, DISPLAY=f":{disp}", QT_XCB_GL_INTEGRATION="none")
+    env.pop("QT_QPA_PLATFORM", None)
+    for _ in range(100):
+        if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
+            break
+        time.sleep(0.05)
+    tmp = tempfile.mkdtemp(prefix="skerrin-longline-")
+    print(f"{'line':>8} | {'where':>5} | until painted, median (max) | CPU per key, median")
+    try:
+        for kb in sizes:
+            path = os.path.join(tmp, f"line{kb}.py")
+            with open(path, "wb") as f:
+                f.write(make_line(kb * 1024))
+            app = subprocess.Popen([skerrin, path], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+            try:
+                win = None
+                for _ in range(600):
+                    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                        str(app.pid)], env=env, capture_output=True, text=True)
+                    if r.stdout.split():
+                        win = r.stdout.split()[0]
+                        break
+                    time.sleep(0.05)
+                if win is None:
+                    print(f"{kb} KB: no window")
+                    continue
+                quiet = 0.3 if kb <= 1024 else 2.0
+                settle(app.pid, quiet)
+                subprocess.run(["xdotool", "windowfocus", win], env=env)
+                settle(app.pid, quiet)
+                count = 12 if kb <= 1024 else 3
+                for where, prelude in (("end", None), ("start", "Home")):
+                    if prelude:
+                        subprocess.run(["xdotool", "key", prelude], env=env)
+                        settle(app.pid, quiet)
+                    walls, cpus = [], []
+                    for i in range(count + 1):
+                        _, cpu0 = settle(app.pid, quiet)
+                        t0 = time.monotonic()
+                        subprocess.run(["xdotool", "key", "x" if i % 5 else "space"], env=env)
+                        t1, cpu1 = settle(app.pid, quiet)
+                        if i == 0:
+                            continue  # the first pays for the caret's move
+                        walls.append((t1 - t0) * 1000)
+                        cpus.append((cpu1 - cpu0) / 1e6)
+                    print(f"{kb:>5} KB | {where:>5} | {statistics.median(walls):9.1f} ms "
+                          f"({max(walls):.1f}) | {statistics.median(cpus):9.1f} ms", flush=True)
+            finally:
+                app.kill()
+                app.wait()
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+        for name in os.listdir(tmp):
+            os.remove(os.path.join(tmp, name))
+        os.rmdir(tmp)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""Opening a large file in the real program under Xvfb, from the command line.
+
+Usage: open_x11.py <skerrin> [megabytes ...]   (default: 100)
+
+For each size a file of 40-character lines is written, the program is started with it, and
+this prints how long until a progress dialog is up (a second window of the program), and until
+the window answers: the program is idle (its CPU time, read from /proc/<pid>/schedstat, stops
+growing) with its main window shown. Peak memory is the process's VmHWM.
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+LINES = [
+    "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
+    "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
+    "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
+]
+
+
+def write_file(path, size):
+    block = "".join(LINES[i % 6] for i in range(30000)).encode()
+    with open(path, "wb") as f:
+        left = size
+        while left > 0:
+            f.write(block[:min(left, len(block))])
+            left -= min(left, len(block))
+
+
+def cpu_ns(pid):
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0])
+
+
+def hwm_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0
+
+
+def windows(pid, env):
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
+                       capture_output=True, text=True)
+    return r.stdout.split()
+
+
+def main():
+    skerrin = os.path.abspath(sys.argv[1])
+    sizes = [int(a) for a in sys.argv[2:]] or [100]
+    while True:
+        disp = random.randint(200, 999)
+        if not os.path.exists(f"/tmp/.X11-unix/X{disp}") and not os.path.exists(f"/tmp/.X{disp}-lock"):
+            break
+    xvfb = subprocess.Popen(["Xvfb", f":{disp}", "-screen", "0", "1280x900x24", "-noreset",
+                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    env = dict(os.environ, DISPLAY=f":{disp}", QT_XCB_GL_INTEGRATION="none")
+    env.pop("QT_QPA_PLATFORM", None)
+    for _ in range(100):
+        if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
+            break
+        time.sleep(0.05)
+    tmp = tempfile.mkdtemp(prefix="skerrin-open-")
+    try:
+        for mb in sizes:
+            path = os.path.join(tmp, f"big{mb}.py")
+            write_file(path, mb << 20)
+            subprocess.run(["cat", path], stdout=subprocess.DEVNULL)  # in the page cache
+            t0 = time.monotonic()
+            app = subprocess.Popen([skerrin, path], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+            dialog_at = None
+            shown_at = None
+            last_cpu, last_change = 0, time.monotonic()
+            peak = 0
+            while True:
+                time.sleep(0.01)
+                now = time.monotonic()
+                wins = windows(app.pid, env)
+                if wins and shown_at is None:
+                    shown_at = now
+                if len(wins) >= 2 and dialog_at is None:
+                    dialog_at = now
+                cpu = cpu_ns(app.pid)
+                peak = max(peak, hwm_mb(app.pid))
+                if cpu != last_cpu:
+                    last_cpu, last_change = cpu, now
+                elif shown_at is not None and len(wins) == 1 and now - last_change > 0.3:
+                    break
+                if now - t0 > 120:
+                    break
+            ready = last_change - t0
+            dialog = f"{dialog_at - t0:.2f} s" if dialog_at else "none"
+            print(f"{mb:>6} MB: window answers after {ready:.2f} s; progress dialog: {dialog}; "
+                  f"window first shown {shown_at - t0:.2f} s; peak {peak:.0f} MB "
+                  f"({peak / mb:.2f} x the file)", flush=True)
+            app.kill()
+            app.wait()
+            os.remove(path)
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+        os.rmdir(tmp)
+
+
+if __name__ == "__main__":
+    main()
