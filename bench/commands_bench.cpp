@@ -17,57 +17,9 @@
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
 #include "harness.h"
+#include "window.h"
 
 namespace {
-
-// Python-like lines of 40 bytes, one in six with Cyrillic and every other with a comment.
-std::string make_text(std::size_t bytes) {
-    static const char* const lines[] = {
-        "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
-        "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
-        "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
-    };
-    std::string out;
-    out.reserve(bytes + 64);
-    for (std::size_t i = 0; out.size() < bytes; ++i) out += lines[i % 6];
-    out.resize(bytes);
-    return out;
-}
-
-struct Window {
-    QMainWindow root;
-    std::unique_ptr<Skerrin> app;
-    Window() {
-        QAccessible::setActive(true);
-        Skerrin::Setup setup;
-        setup.read_system_theme = [] { return std::string("dark"); };
-        setup.prompts.error_box = [](const QString&, const QString& text) {
-            std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
-        };
-        app = std::make_unique<Skerrin>(&root, std::move(setup));
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root)) std::fprintf(stderr, "window not exposed\n");
-        app->text_area->widget()->setFocus();
-        idle();
-    }
-    void idle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    TextArea& area() { return *app->text_area; }
-};
-
-long status_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
-void reset_peak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 std::uint64_t document_hash(TextArea& area) {
     std::uint64_t h = 1469598103934665603ull;
@@ -104,22 +56,22 @@ void conversion_bench(bench::Report& r) {
     const QString path = dir.filePath("big.py");
     {
         std::ofstream out(path.toStdString(), std::ios::binary);
-        const std::string text = make_text(std::size_t(100) * 1024 * 1024);
+        const std::string text = bench::python_like_text(std::size_t(100) * 1024 * 1024);
         out.write(text.data(), std::streamsize(text.size()));
     }
-    Window w;
+    bench::Window w;
     w.app->open_file_by_path(path);
     w.area().set_caret(w.area().length() / 2);
     w.area().set_first_visible_line(w.area().line_from_position(w.area().length() / 2));
     w.idle();
     const std::uint64_t original = document_hash(w.area());
-    const long before = status_kb("VmRSS");
-    reset_peak();
+    const long before = bench::status_kb("VmRSS");
+    bench::reset_peak();
     auto start = bench::Clock::now();
     w.app->convert_to_upper();
     w.idle();
     const double ms = bench::ms_since(start);
-    const long after = status_kb("VmRSS"), peak = status_kb("VmHWM");
+    const long after = bench::status_kb("VmRSS"), peak = bench::status_kb("VmHWM");
     r.push_back({"upper case of 100 MB, nothing selected, until idle", bench::format_ms(ms)});
     r.push_back({"  resident before | after | peak during",
                  mb(before) + " | " + mb(after) + " (+" + mb(after - before) +
@@ -139,7 +91,7 @@ void conversion_bench(bench::Report& r) {
 
     // Paste of 10 MB in the middle, its refreshes and painting included.
     QGuiApplication::clipboard()->setText(
-        QString::fromUtf8(make_text(std::size_t(10) * 1024 * 1024)));
+        QString::fromUtf8(bench::python_like_text(std::size_t(10) * 1024 * 1024)));
     w.area().set_caret(w.area().length() / 2);
     w.idle();
     start = bench::Clock::now();

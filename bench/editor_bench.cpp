@@ -20,60 +20,9 @@
 #include "editor/scintilla.h"
 #include "harness.h"
 #include "support/internals.h"
+#include "window.h"
 
 namespace {
-
-// Lines of 40 characters (39 and a line break), Python-like, some with comments and Cyrillic.
-std::string make_document(std::size_t bytes) {
-    static const char* const lines[] = {
-        "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
-        "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
-        "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
-    };
-    std::string out;
-    out.reserve(bytes + 64);
-    for (std::size_t i = 0; out.size() < bytes; ++i) out += lines[i % 6];
-    out.resize(bytes);
-    return out;
-}
-
-// A figure of /proc/self/status in KB, such as "VmHWM:" (the peak resident memory).
-long rss_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
-long peak_rss_kb() {
-    return rss_kb("VmHWM:");
-}
-
-struct Window {
-    QMainWindow root;
-    std::unique_ptr<Skerrin> app;
-    Window() {
-        // As with a screen reader running: the editing area's accessible interface is asked on
-        // every update, which is where the component's stock one counts from the start.
-        QAccessible::setActive(true);
-        Skerrin::Setup setup;
-        setup.read_system_theme = [] { return std::string("dark"); };
-        setup.prompts.error_box = [](const QString&, const QString& text) {
-            std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
-        };
-        setup.prompts.information_box = [](const QString&, const QString&) {};
-        app = std::make_unique<Skerrin>(&root, std::move(setup));
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root)) std::fprintf(stderr, "window not exposed\n");
-        app->text_area->widget()->setFocus();
-        idle();
-    }
-    void idle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    TextArea& area() { return *app->text_area; }
-};
 
 struct Typing {
     bench::Summary handled;  // press and release delivered: the edit and every refresh it runs
@@ -82,7 +31,7 @@ struct Typing {
 
 // One typed character and its release. Words of six letters and Enter after 39 characters, so
 // the typed lines are like the document's.
-Typing keystrokes(Window& w, int count) {
+Typing keystrokes(bench::Window& w, int count) {
     std::vector<double> handled, painted;
     QWidget* target = w.area().widget();
     for (int i = 0; i < count; ++i) {
@@ -101,7 +50,7 @@ Typing keystrokes(Window& w, int count) {
 }
 
 // One key press and release of `key`, until the window is idle again.
-bench::Summary key_presses(Window& w, Qt::Key key, int count,
+bench::Summary key_presses(bench::Window& w, Qt::Key key, int count,
                            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     std::vector<double> samples;
     for (int i = 0; i < count; ++i) {
@@ -114,7 +63,7 @@ bench::Summary key_presses(Window& w, Qt::Key key, int count,
 }
 
 // A key typed (not timed), then Ctrl+Z taking it back, until the window is idle.
-bench::Summary undo_typed(Window& w, int count) {
+bench::Summary undo_typed(bench::Window& w, int count) {
     std::vector<double> samples;
     QWidget* target = w.area().widget();
     for (int i = 0; i < count; ++i) {
@@ -137,8 +86,8 @@ std::string figures(const bench::Summary& s) {
 void keystroke_bench(bench::Report& r) {
     Typing small, big;
     for (std::size_t bytes : {std::size_t(10) * 1024, std::size_t(100) * 1024 * 1024}) {
-        Window w;
-        const std::string doc = make_document(bytes);
+        bench::Window w;
+        const std::string doc = bench::python_like_text(bytes);
         w.area().add_text(doc);
         w.app->update_status_bar();
         // In the middle of the document, then at its end.
@@ -175,7 +124,7 @@ void big_document_bench(bench::Report& r) {
     const QString path = dir.filePath("big.py");
     {
         std::ofstream out(path.toStdString(), std::ios::binary);
-        const std::string doc = make_document(std::size_t(100) * 1024 * 1024);
+        const std::string doc = bench::python_like_text(std::size_t(100) * 1024 * 1024);
         out.write(doc.data(), std::streamsize(doc.size()));
     }
     // Opening is measured in a process of its own so its peak memory is the load's alone.
@@ -196,7 +145,7 @@ void big_document_bench(bench::Report& r) {
                 {row.left(bar).trimmed().toStdString(), row.mid(bar + 1).trimmed().toStdString()});
     }
 
-    Window w;
+    bench::Window w;
     w.app->open_file_by_path(path);
     w.idle();
     auto start = bench::Clock::now();
@@ -230,14 +179,14 @@ void big_document_bench(bench::Report& r) {
     clear_refs << "5";
     clear_refs.close();
     const bool peak_reset = !clear_refs.fail();
-    const long resident = rss_kb("VmRSS:");
+    const long resident = bench::status_kb("VmRSS");
     start = bench::Clock::now();
     w.app->save_file();
     const double save_ms = bench::ms_since(start);
     char save_peak[96] = "";
     if (peak_reset)
         std::snprintf(save_peak, sizeof save_peak, ", peak RSS %+.0f MB over before the save",
-                      (rss_kb("VmHWM:") - resident) / 1024.0);
+                      (bench::status_kb("VmHWM") - resident) / 1024.0);
     r.push_back({"save 100 MB", bench::format_ms(save_ms) + save_peak});
     start = bench::Clock::now();
     volatile bool same = SkerrinInternals::document_is_saved(*w.app);
@@ -254,8 +203,8 @@ bench::Registrar big("editor: 100 MB document", big_document_bench);
 // caret (the end of the document), and reports each key until painted and the peak memory from
 // the open to the last key.
 int open_and_type_child(const char* path) {
-    Window w;
-    const long before = peak_rss_kb();
+    bench::Window w;
+    const long before = bench::status_kb("VmHWM");
     w.app->open_file_by_path(QString::fromLocal8Bit(path));
     w.idle();
     QWidget* target = w.area().widget();
@@ -282,21 +231,22 @@ int open_and_type_child(const char* path) {
         *worst, int(worst - keys.begin()) + 1, bench::summarise(keys).median);
     std::printf("  ... each key, ms | %s\n", each.c_str());
     std::printf("  ... peak RSS from the open to the 50th key | %.0f MB (%.2f x the file)\n",
-                peak_rss_kb() / 1024.0, (peak_rss_kb() - before) / 1024.0 / size_mb);
+                bench::status_kb("VmHWM") / 1024.0,
+                (bench::status_kb("VmHWM") - before) / 1024.0 / size_mb);
     return 0;
 }
 
 // The child process of the open benchmark: opens one file and reports time and peak memory.
 int load_child(const char* path) {
-    Window w;
-    const long before = peak_rss_kb();
+    bench::Window w;
+    const long before = bench::status_kb("VmHWM");
     const auto start = bench::Clock::now();
     w.app->open_file_by_path(QString::fromLocal8Bit(path));
     w.idle();
     const double ms = bench::ms_since(start);
     const double size_mb = double(QFile(path).size()) / (1024 * 1024);
     std::printf("%s | peak RSS %.0f MB (%.2f x the file; %.0f MB before opening)\n",
-                bench::format_ms(ms).c_str(), peak_rss_kb() / 1024.0,
-                (peak_rss_kb() - before) / 1024.0 / size_mb, before / 1024.0);
+                bench::format_ms(ms).c_str(), bench::status_kb("VmHWM") / 1024.0,
+                (bench::status_kb("VmHWM") - before) / 1024.0 / size_mb, before / 1024.0);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
 #include "harness.h"
+#include "window.h"
 
 namespace {
 
@@ -44,35 +45,16 @@ struct Phases {
     double longest() const { return std::max({press, release, paint}); }
 };
 
-struct Window {
-    QMainWindow root;
-    std::unique_ptr<Skerrin> app;
-    Window() {
-        QAccessible::setActive(true);
-        Skerrin::Setup setup;
-        setup.read_system_theme = [] { return std::string("dark"); };
-        setup.prompts.information_box = [](const QString&, const QString&) {};
-        app = std::make_unique<Skerrin>(&root, std::move(setup));
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root)) std::fprintf(stderr, "window not exposed\n");
-        app->text_area->widget()->setFocus();
-        // For comparing the component's caches: SKERRIN_LAYOUT_CACHE=0..3 (none, caret, page,
-        // document), SKERRIN_POSITION_CACHE=<entries>.
-        if (qEnvironmentVariableIsSet("SKERRIN_LAYOUT_CACHE"))
-            area().send(2272 /* SCI_SETLAYOUTCACHE */,
-                        qEnvironmentVariableIntValue("SKERRIN_LAYOUT_CACHE"));
-        if (qEnvironmentVariableIsSet("SKERRIN_POSITION_CACHE"))
-            area().send(2514 /* SCI_SETPOSITIONCACHE */,
-                        qEnvironmentVariableIntValue("SKERRIN_POSITION_CACHE"));
-        idle();
-    }
-    static void idle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    TextArea& area() { return *app->text_area; }
-};
+// For comparing the component's caches: SKERRIN_LAYOUT_CACHE=0..3 (none, caret, page,
+// document), SKERRIN_POSITION_CACHE=<entries>.
+void apply_cache_settings(TextArea& area) {
+    if (qEnvironmentVariableIsSet("SKERRIN_LAYOUT_CACHE"))
+        area.set_layout_cache(qEnvironmentVariableIntValue("SKERRIN_LAYOUT_CACHE"));
+    if (qEnvironmentVariableIsSet("SKERRIN_POSITION_CACHE"))
+        area.set_position_cache(qEnvironmentVariableIntValue("SKERRIN_POSITION_CACHE"));
+}
 
-Phases one_key(Window& w, int i) {
+Phases one_key(bench::Window& w, int i) {
     QWidget* target = w.area().widget();
     const QString ch(QChar(i % 5 == 4 ? ' ' : QChar('a' + i % 26)));
     Phases p;
@@ -83,7 +65,7 @@ Phases one_key(Window& w, int i) {
     QTest::sendKeyEvent(QTest::KeyAction::Release, target, Qt::Key_unknown, ch, Qt::NoModifier);
     p.release = bench::ms_since(start);
     start = bench::Clock::now();
-    Window::idle();
+    bench::Window::idle();
     p.paint = bench::ms_since(start);
     return p;
 }
@@ -104,7 +86,8 @@ void long_line_bench(bench::Report& r) {
     for (const bool wrap : {false, true}) {
         if (!wraps.isEmpty() && wraps != (wrap ? "on" : "off")) continue;
         for (const std::size_t bytes : sizes) {
-            Window w;
+            bench::Window w;
+            apply_cache_settings(w.area());
             w.area().set_wrap(wrap);
             w.area().add_text(make_line(bytes));
             const Pos middle = w.area().position_before(w.area().position_after(bytes / 2));

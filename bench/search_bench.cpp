@@ -16,31 +16,9 @@
 #include "harness.h"
 #include "search/find_dialog.h"
 #include "search/matching.h"
+#include "window.h"
 
 namespace {
-
-struct Window {
-    QMainWindow root;
-    std::unique_ptr<Skerrin> app;
-    std::function<void(const QString&)> on_box;
-    Window() {
-        QAccessible::setActive(true);
-        Skerrin::Setup setup;
-        setup.read_system_theme = [] { return std::string("dark"); };
-        setup.prompts.information_box = [](const QString&, const QString&) {};
-        setup.prompts.owned_information_box = [this](QWidget*, const QString&, const QString& t) {
-            if (on_box) on_box(t);
-        };
-        app = std::make_unique<Skerrin>(&root, std::move(setup));
-        root.show();
-        if (!QTest::qWaitForWindowExposed(&root)) std::fprintf(stderr, "window not exposed\n");
-        idle();
-    }
-    void idle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    TextArea& area() { return *app->text_area; }
-};
 
 QPushButton* button(FindDialog& d, const char* caption) {
     for (auto* b : d.btn_frame->findChildren<QPushButton*>())
@@ -48,27 +26,13 @@ QPushButton* button(FindDialog& d, const char* caption) {
     return nullptr;
 }
 
-// Python-like lines of 40 bytes, some with Cyrillic; none holds "needle".
-std::string lines_of(std::size_t bytes) {
-    static const char* const lines[] = {
-        "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
-        "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
-        "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
-    };
-    std::string out;
-    out.reserve(bytes + 64);
-    for (std::size_t i = 0; out.size() < bytes; ++i) out += lines[i % 6];
-    out.resize(bytes);
-    return out;
-}
-
 std::string figures(const bench::Summary& s) {
     return bench::format_ms(s.median) + " median, " + bench::format_ms(s.max) + " max";
 }
 
 void find_bench(bench::Report& r) {
-    Window w;
-    std::string doc = lines_of(std::size_t(100) * 1024 * 1024 - 7);
+    bench::Window w;
+    std::string doc = bench::python_like_text(std::size_t(100) * 1024 * 1024 - 7);
     doc += "\nNeedle";
     w.area().add_text(doc);
     doc = {};
@@ -103,7 +67,7 @@ void find_bench(bench::Report& r) {
 }
 
 void replace_all_bench(bench::Report& r) {
-    Window w;
+    bench::Window w;
     // A million lines of 104 bytes (99 MiB), each with the word once, in varied case.
     std::string doc;
     doc.reserve(104'000'000);

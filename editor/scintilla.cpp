@@ -213,6 +213,10 @@ void TextArea::for_each_piece(Pos begin, Pos end,
     }
 }
 
+Pos TextArea::gap_position() const {
+    return send(QsciScintillaBase::SCI_GETGAPPOSITION);
+}
+
 std::string TextArea::text() const {
     std::string out;
     out.reserve(static_cast<std::size_t>(length()));
@@ -341,6 +345,12 @@ void TextArea::set_wrap(bool word) {
     // text fits; the pane keeps its bar at all times.
     sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
+void TextArea::set_layout_cache(int level) {
+    send(QsciScintillaBase::SCI_SETLAYOUTCACHE, static_cast<std::uintptr_t>(level));
+}
+void TextArea::set_position_cache(int entries) {
+    send(QsciScintillaBase::SCI_SETPOSITIONCACHE, static_cast<std::uintptr_t>(entries));
+}
 bool TextArea::wraps() const {
     return send(QsciScintillaBase::SCI_GETWRAPMODE) != QsciScintillaBase::SC_WRAP_NONE;
 }
@@ -361,6 +371,15 @@ int TextArea::selection_count() const {
 }
 bool TextArea::selection_is_rectangle() const {
     return send(QsciScintillaBase::SCI_SELECTIONISRECTANGLE) != 0;
+}
+bool TextArea::selects_a_stream() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONMODE) == QsciScintillaBase::SC_SEL_STREAM;
+}
+Pos TextArea::anchor() const {
+    return send(QsciScintillaBase::SCI_GETANCHOR);
+}
+int TextArea::zoom() const {
+    return static_cast<int>(send(QsciScintillaBase::SCI_GETZOOM));
 }
 bool TextArea::overtype() const {
     return send(QsciScintillaBase::SCI_GETOVERTYPE) != 0;

@@ -50,7 +50,9 @@ class TextArea {
     // The same for [begin, end) only.
     void for_each_piece(Pos begin, Pos end,
                         const std::function<void(std::string_view)>& chunk) const;
-    std::string text() const;  // a copy; for tests and small documents
+    std::string text() const;
+    Pos gap_position()
+        const;  // where the buffer's two pieces meet  // a copy; for tests and small documents
     Pos position_before(Pos pos) const;
     Pos position_after(Pos pos) const;
 
@@ -102,6 +104,10 @@ class TextArea {
     int x_offset() const;   // horizontal scroll, in pixels
     int tab_width() const;  // in widths of a space of the default style
     void set_wrap(bool word);
+    // The component's caches of laid-out lines (0 none, 1 caret line, 2 page, 3 document) and of
+    // measured pieces of text (entries); for comparing them in benchmarks.
+    void set_layout_cache(int level);
+    void set_position_cache(int entries);
     struct Range {
         Pos begin = 0;
         Pos end = 0;  // begin == end: none
@@ -118,6 +124,9 @@ class TextArea {
     int selection_count() const;  // stretches (a rectangle counts one per line)
     bool selection_is_rectangle() const;
     bool overtype() const;
+    bool selects_a_stream() const;  // neither rectangles, lines nor thin selections
+    Pos anchor() const;             // the selection's fixed end; the caret is the other
+    int zoom() const;               // the component's own zoom, in points added to every style
 
     // The notifications the component sends (its modification-event mask).
     int notification_mask() const;

@@ -65,15 +65,15 @@ class ShortcutWorld {
         // The component runs contiguous insertions together into one undo step; an empty
         // group between them keeps them apart.
         auto step = [this] {
-            f.area().send(2078 /* SCI_BEGINUNDOACTION */);
-            f.area().send(2079 /* SCI_ENDUNDOACTION */);
+            f.area().begin_undo_group();
+            f.area().end_undo_group();
         };
         step();
         f.type("cd");
         step();
         f.type("ef");
         f.area().undo();
-        f.area().send(2160 /* SCI_SETSEL */, 2, 4);
+        f.area().set_selection(2, 4);
         QApplication::clipboard()->setText(QStringLiteral("XY"));
         f.settle();
         size = f.app().font_size;
@@ -94,7 +94,7 @@ class ShortcutWorld {
         if (text != "abcd") add("text:" + text);
         const std::string clip = QApplication::clipboard()->text().toStdString();
         if (clip != "XY") add("clipboard:" + clip);
-        const auto anchor = f.area().send(2009 /* SCI_GETANCHOR */);
+        const auto anchor = f.area().anchor();
         const auto caret = f.area().caret();
         if (text == "abcd" && (anchor != 2 || caret != 4))
             add("selection:" + std::to_string(anchor) + "-" + std::to_string(caret));

@@ -185,12 +185,8 @@ TEST(Highlighting, ShownPartOfALongLineCoversTheView) {
             area.set_caret(area.position_before(area.position_after(at)));
             f.settle();
             const TextArea::Range shown = area.shown_part(0);
-            const auto x = [&](Pos p) {
-                return int(area.send(2164 /* SCI_POINTXFROMPOSITION */, 0, p));
-            };
-            const auto y = [&](Pos p) {
-                return int(area.send(2165 /* SCI_POINTYFROMPOSITION */, 0, p));
-            };
+            const auto x = [&](Pos p) { return area.x_from_position(p); };
+            const auto y = [&](Pos p) { return area.y_from_position(p); };
             ASSERT_LT(shown.begin, shown.end) << "wrap " << wrap << " at " << at;
             EXPECT_LE(shown.begin, area.caret());
             EXPECT_GE(shown.end, area.caret());

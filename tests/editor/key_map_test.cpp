@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr unsigned SCI_SETSEL = 2160;
-constexpr unsigned SCI_GETANCHOR = 2009;
-constexpr unsigned SCI_GETOVERTYPE = 2187;
-constexpr unsigned SCI_GETZOOM = 2374;
-constexpr unsigned SCI_GETSELECTIONMODE = 2423;
-constexpr unsigned SCI_GETSELECTIONS = 2570;
-
 struct KeyMapCase {
     const char* name;
     int key;
@@ -78,7 +71,7 @@ TEST_P(KeyMap, KeyActsAsInAPlainTextField) {
     area.widget()->setFocus();
     const Marked start = unmark(GetParam().before);
     area.add_text(start.text);
-    area.send(SCI_SETSEL, start.anchor, start.caret);
+    area.set_selection(start.anchor, start.caret);
     QApplication::clipboard()->setText("clip");
     const auto first_line = area.first_visible_line();
 
@@ -89,12 +82,12 @@ TEST_P(KeyMap, KeyActsAsInAPlainTextField) {
     QApplication::sendEvent(area.widget(), &release);
     QApplication::processEvents();
 
-    EXPECT_EQ(mark(area.text(), area.send(SCI_GETANCHOR), area.caret()), GetParam().after);
+    EXPECT_EQ(mark(area.text(), area.anchor(), area.caret()), GetParam().after);
     // None of the component's own modes or states may have been switched on.
-    EXPECT_EQ(area.send(SCI_GETOVERTYPE), 0);
-    EXPECT_EQ(area.send(SCI_GETZOOM), 0);
-    EXPECT_EQ(area.send(SCI_GETSELECTIONMODE), 0);
-    EXPECT_EQ(area.send(SCI_GETSELECTIONS), 1);
+    EXPECT_FALSE(area.overtype());
+    EXPECT_EQ(area.zoom(), 0);
+    EXPECT_TRUE(area.selects_a_stream());
+    EXPECT_EQ(area.selection_count(), 1);
     EXPECT_EQ(QApplication::clipboard()->text(), "clip");
     if (GetParam().key != Qt::Key_PageDown && GetParam().key != Qt::Key_PageUp) {
         EXPECT_EQ(area.first_visible_line(), first_line);

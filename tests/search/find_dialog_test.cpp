@@ -268,7 +268,7 @@ TEST(FindDialog, FindsAndReplacesAcrossTheBufferGap) {
     // An edit moves the component's gap to it: here into the middle of the first "world".
     area.insert_text(8, "X");
     area.delete_range(8, 1);
-    ASSERT_EQ(area.send(2644 /* SCI_GETGAPPOSITION */), 8);
+    ASSERT_EQ(area.gap_position(), 8);
     Dialog dlg(f);
     dlg.search("WORLD", "earth");
     dlg.press("Найти");
@@ -276,7 +276,7 @@ TEST(FindDialog, FindsAndReplacesAcrossTheBufferGap) {
     area.set_selection(0, 0);
     area.insert_text(9, "Y");
     area.delete_range(9, 1);
-    ASSERT_EQ(area.send(2644), 9);
+    ASSERT_EQ(area.gap_position(), 9);
     dlg.press("Заменить всё");
     EXPECT_EQ(area.text(), "hello earth, hello earth");
 }
@@ -492,8 +492,8 @@ TEST(FindDialog, AFoundMatchShowsItsColoursOverTheSelectionAndTheSyntaxColours) 
             area.viewport()->repaint();
             const QImage image = area.viewport()->grab().toImage();
             const auto m = area.find_mark();
-            const int x0 = int(area.send(2164 /* SCI_POINTXFROMPOSITION */, 0, m.begin));
-            const int x1 = int(area.send(2164, 0, m.end));
+            const int x0 = area.x_from_position(m.begin);
+            const int x1 = area.x_from_position(m.end);
             const QRect match(x0, 0, x1 - x0, area.text_height());
             const QRect after(x1 + 2, 0, 30, area.text_height());
             const int all = match.width() * match.height();

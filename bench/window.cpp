@@ -1,0 +1,62 @@
+#include "window.h"
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+
+#include "editor/scintilla.h"
+
+namespace bench {
+
+std::string python_like_text(std::size_t bytes) {
+    static const char* const lines[] = {
+        "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
+        "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
+        "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
+    };
+    std::string out;
+    out.reserve(bytes + 64);
+    for (std::size_t i = 0; out.size() < bytes; ++i) out += lines[i % 6];
+    out.resize(bytes);
+    return out;
+}
+
+long status_kb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+Window::Window() {
+    QAccessible::setActive(true);
+    Skerrin::Setup setup;
+    setup.read_system_theme = [] { return std::string("dark"); };
+    setup.prompts.error_box = [](const QString&, const QString& text) {
+        std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
+    };
+    setup.prompts.information_box = [](const QString&, const QString&) {};
+    setup.prompts.owned_information_box = [this](QWidget*, const QString&, const QString& text) {
+        if (on_box) on_box(text);
+    };
+    app = std::make_unique<Skerrin>(&root, std::move(setup));
+    root.show();
+    if (!QTest::qWaitForWindowExposed(&root)) std::fprintf(stderr, "window not exposed\n");
+    app->text_area->widget()->setFocus();
+    idle();
+}
+
+void Window::idle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+}  // namespace bench
