@@ -50,9 +50,8 @@ class TextArea {
     // The same for [begin, end) only.
     void for_each_piece(Pos begin, Pos end,
                         const std::function<void(std::string_view)>& chunk) const;
-    std::string text() const;
-    Pos gap_position()
-        const;  // where the buffer's two pieces meet  // a copy; for tests and small documents
+    std::string text() const;  // a copy; for tests and small documents
+    Pos gap_position() const;  // where the buffer's two pieces meet
     Pos position_before(Pos pos) const;
     Pos position_after(Pos pos) const;
 
