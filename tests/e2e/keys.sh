@@ -21,17 +21,7 @@ source "$HERE/lib.sh"
 # X keycodes (evdev + 8) of the keys used, by the letter they carry on a US keyboard.
 K_A=38 K_S=39 K_F=41 K_V=55 K_Z=52 K_B=56 K_EQUAL=21
 
-
-for tool in Xvfb xdotool xdpyinfo setxkbmap xclip /usr/bin/python3; do
-    if ! command -v "$tool" >/dev/null; then
-        fail "required tool $tool is installed"
-        finish
-    fi
-done
-if [[ ! -x $SKERRIN ]]; then
-    fail "skerrin binary exists at $SKERRIN"
-    finish
-fi
+require_tools Xvfb xdotool xdpyinfo setxkbmap xclip /usr/bin/python3
 
 TMP=$(mktemp -d /tmp/skerrin-keys.XXXXXX)
 XVFB_PID=""

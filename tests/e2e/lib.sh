@@ -17,6 +17,21 @@ finish() {
     exit $((failed > 0))
 }
 
+# Fails and stops unless every TOOL is on PATH and the program at $SKERRIN can be run.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            fail "required tool $tool is installed"
+            finish
+        fi
+    done
+    if [[ ! -x $SKERRIN ]]; then
+        fail "skerrin binary exists at $SKERRIN"
+        finish
+    fi
+}
+
 display_free() {
     [[ ! -e /tmp/.X11-unix/X$1 && ! -e /tmp/.X$1-lock ]]
 }

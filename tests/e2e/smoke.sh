@@ -18,17 +18,7 @@ START=$EPOCHREALTIME
 # shellcheck source=lib.sh
 source "$HERE/lib.sh"
 
-
-for tool in Xvfb xdotool xdpyinfo /usr/bin/python3; do
-    if ! command -v "$tool" >/dev/null; then
-        fail "required tool $tool is installed"
-        finish
-    fi
-done
-if [[ ! -x $SKERRIN ]]; then
-    fail "skerrin binary exists at $SKERRIN"
-    finish
-fi
+require_tools Xvfb xdotool xdpyinfo /usr/bin/python3
 
 TMP=$(mktemp -d /tmp/skerrin-e2e.XXXXXX)
 XVFB_PID=""
