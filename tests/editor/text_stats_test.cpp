@@ -127,6 +127,9 @@ TEST(FastCounts, EqualTheDefinitionOnRandomText) {
             const auto expected = text_stats::count_document(text);
             ASSERT_EQ(text_stats::count_characters(text), expected.characters) << text;
             ASSERT_EQ(text_stats::count_word_starts(text, true), expected.words) << text;
+            const auto both = text_stats::count_text(text, true);
+            ASSERT_EQ(both.characters, expected.characters) << text;
+            ASSERT_EQ(both.word_starts, expected.words) << text;
             // Preceded by a non-space, a leading non-space is no start.
             const std::size_t first = utf8::next_start(text, 0);
             const bool leading_word =
