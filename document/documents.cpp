@@ -259,29 +259,40 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     // insertion. A failed allocation in here is not caught: the component's buffer counts its
     // new room before allocating it, so it is not safe to go on using after one.
     if (surveyed.text > 0) area.reserve(surveyed.text + edit_room(std::size_t(surveyed.text)));
-    std::string block(static_cast<std::size_t>(load_block), '\0');
+    // Up to three bytes of a character cut by a block's end wait for the next block.
+    std::string block(static_cast<std::size_t>(load_block) + 4, '\0');
+    std::size_t carry = 0;
     text_digest::Builder bytes, text;
     bool lf_to_skip = false;  // a CR ended the previous block; the LF after it goes with it
     qint64 read = 0;
     bool ok = true;
     for (;;) {
-        const qint64 got = read_block(file, block.data(), load_block, error);
+        const qint64 got = read_block(file, block.data() + carry, load_block, error);
         if (got < 0) {
             ok = false;
             break;
         }
-        if (got == 0) break;
         read += got;
-        bytes.add({block.data(), std::size_t(got)});
-        std::size_t skip = lf_to_skip && block[0] == '\n' ? 1 : 0;
-        lf_to_skip = block[std::size_t(got) - 1] == '\r';
-        const std::size_t n = surveyed.has_cr ? file_format::normalise_line_breaks(
-                                                    block.data() + skip, std::size_t(got) - skip)
-                                              : std::size_t(got) - skip;
-        const std::string_view piece(block.data() + skip, n);
-        area.add_text(piece);
-        if (surveyed.has_cr) text.add(piece);
-        if (got < load_block) break;
+        bytes.add({block.data() + carry, std::size_t(got)});
+        const bool last = got < load_block;
+        const std::size_t size = carry + std::size_t(got);
+        // Whole characters only go in: the running totals judge each inserted character against
+        // the one before it, and half a space of two or three bytes is no space.
+        const std::size_t whole =
+            last ? size : file_format::whole_characters_end({block.data(), size});
+        if (whole > 0) {
+            const std::size_t skip = lf_to_skip && block[0] == '\n' ? 1 : 0;
+            lf_to_skip = block[whole - 1] == '\r';
+            const std::size_t n = surveyed.has_cr ? file_format::normalise_line_breaks(
+                                                        block.data() + skip, whole - skip)
+                                                  : whole - skip;
+            const std::string_view piece(block.data() + skip, n);
+            if (!piece.empty()) area.add_text(piece);
+            if (surveyed.has_cr) text.add(piece);
+        }
+        carry = size - whole;
+        std::memmove(block.data(), block.data() + whole, carry);
+        if (last) break;
         // No stop once the document is being replaced: taken back, the load would leave a step
         // to redo that was not there before.
         progress.step(surveyed.raw + read, false);

@@ -344,20 +344,21 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
     return error;
 }
 
+std::size_t whole_characters_end(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const unsigned char b = p[bytes.size() - back];
+        if (utf8::is_continuation(b)) continue;
+        if (utf8::is_valid_lead(b) && utf8::announced_length(b) > back) return bytes.size() - back;
+        break;
+    }
+    return bytes.size();
+}
+
 std::optional<Utf8Error> find_utf8_error_in_piece(std::string_view bytes, std::size_t base,
                                                   bool last, std::size_t& judged) {
-    judged = bytes.size();
-    if (!last) {
-        // A lead byte among the last three whose sequence runs past the end waits for the rest.
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-            const unsigned char b = p[bytes.size() - back];
-            if (utf8::is_continuation(b)) continue;
-            if (utf8::is_valid_lead(b) && utf8::announced_length(b) > back)
-                judged = bytes.size() - back;
-            break;
-        }
-    }
+    // A sequence cut off by the end waits for the rest.
+    judged = last ? bytes.size() : whole_characters_end(bytes);
     auto error = find_utf8_error(bytes.substr(0, judged));
     if (error && base > 0) {
         const std::string local = " в позиции " + std::to_string(error->offset);

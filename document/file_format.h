@@ -20,6 +20,10 @@ struct Utf8Error {
 // forms, encoded surrogates and values above U+10FFFF. A BOM and NUL are valid text.
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
 
+// Where the bytes end that hold no sequence cut off by the end of `bytes`: before a lead byte among
+// the last three whose sequence runs past the end, else at the end.
+std::size_t whole_characters_end(std::string_view bytes);
+
 // The same for one piece of a longer text that starts at byte `base` of it, offsets and the
 // message counted from the start of the whole. Unless `last`, a sequence cut off by the piece's
 // end is not judged: `judged` tells where the judged bytes end, and the rest starts the next piece.

@@ -11,14 +11,15 @@ Pos ChangeTracker::char_end(Pos pos) const {
     return pos >= area.length() ? pos : area.position_after(pos);
 }
 
+bool ChangeTracker::after_space(Pos pos) const {
+    if (pos <= 0) return true;
+    const Pos prev = area.position_before(pos);
+    return text_stats::is_whitespace(utf8::decode(area.view(prev, pos), 0).code_point);
+}
+
 std::int64_t ChangeTracker::word_starts(Pos begin, Pos end) const {
     if (end <= begin) return 0;
-    bool after_space = true;
-    if (begin > 0) {
-        const Pos prev = area.position_before(begin);
-        after_space = text_stats::is_whitespace(utf8::decode(area.view(prev, begin), 0).code_point);
-    }
-    return text_stats::count_word_starts(area.view(begin, end), after_space);
+    return text_stats::count_word_starts(area.view(begin, end), after_space(begin));
 }
 
 void ChangeTracker::before_insert(Pos pos, Pos length) {
@@ -46,9 +47,17 @@ void ChangeTracker::settle() {
         case Pending::none:
             return;
         case Pending::insert: {
+            // One reading of the inserted text (a whole block of a file being loaded) gives both
+            // totals; the character after it counts for its word start only.
             const Pos end = pending_pos + pending_length;
-            total_characters += text_stats::count_characters(area.view(pending_pos, end));
-            total_words += word_starts(pending_pos, char_end(end));
+            const Pos after = char_end(end);
+            if (after > pending_pos) {
+                const auto counts =
+                    text_stats::count_text(area.view(pending_pos, after), after_space(pending_pos));
+                total_characters +=
+                    counts.characters - text_stats::count_characters(area.view(end, after));
+                total_words += counts.word_starts;
+            }
             break;
         }
         case Pending::erase:
@@ -74,10 +83,11 @@ void ChangeTracker::recount() {
     total_words = 0;
     bool after_space = true;
     area.for_each_piece([&](std::string_view piece) {
-        total_characters += text_stats::count_characters(piece);
-        // A piece boundary may fall inside a character; count_word_starts skips the stray
+        // A piece boundary may fall inside a character; count_text skips the stray
         // continuation bytes and the lead byte carries the judgement.
-        total_words += text_stats::count_word_starts(piece, after_space);
+        const auto counts = text_stats::count_text(piece, after_space);
+        total_characters += counts.characters;
+        total_words += counts.word_starts;
         const std::size_t last =
             piece.empty() ? std::string_view::npos : utf8::character_start(piece, piece.size() - 1);
         if (last != std::string_view::npos)

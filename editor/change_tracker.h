@@ -28,6 +28,8 @@ class ChangeTracker {
     // Word starts among the characters that begin in [begin, end), each judged against the
     // character before it in the document.
     std::int64_t word_starts(Pos begin, Pos end) const;
+    // Whether the character before `pos` is whitespace (true at the start of the document).
+    bool after_space(Pos pos) const;
     // The end of the character that starts at `pos` (pos itself at the end of the document).
     Pos char_end(Pos pos) const;
 

@@ -4,6 +4,11 @@
 
 #include "editor/utf8.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SKERRIN_SSE2 1
+#endif
+
 namespace text_stats {
 
 bool is_whitespace(char32_t c) {
@@ -43,25 +48,62 @@ constexpr bool ascii_space(unsigned char b) {
     return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20);
 }
 
+#ifdef SKERRIN_SSE2
+// Sixteen bytes at once, when they hold only ASCII and whole characters of two bytes from U+00C0
+// on (none of them whitespace): the Cyrillic of Russian text, which sent the eight-byte loop byte
+// by byte through every line that holds any. A start is then a byte that is neither whitespace
+// nor a continuation byte, right after an ASCII whitespace byte (or, for the first byte, after
+// `prev_space`). Gives false, changing nothing, for any other sixteen bytes.
+SKERRIN_POPCNT inline bool count_16(const char* p, bool& prev_space, Counts& counts) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto below = [&](int n) { return _mm_cmplt_epi8(v, _mm_set1_epi8(char(n))); };
+    const auto above = [&](int n) { return _mm_cmpgt_epi8(v, _mm_set1_epi8(char(n))); };
+    const unsigned high = unsigned(_mm_movemask_epi8(v));
+    unsigned continuation = 0;
+    if (high != 0) {
+        // As signed bytes, 0x80..0xBF are below 0xC0 and 0xC3..0xDF lie between 0xC2 and 0xE0.
+        continuation = unsigned(_mm_movemask_epi8(below(0xC0)));
+        const unsigned lead = unsigned(_mm_movemask_epi8(_mm_and_si128(above(0xC2), below(0xE0))));
+        // Every high byte a lead or a continuation, each lead followed by one continuation
+        // and each continuation preceded by a lead, all inside these sixteen bytes.
+        if ((continuation | lead) != high || continuation != (lead << 1)) return false;
+    }
+    const unsigned space = unsigned(_mm_movemask_epi8(_mm_or_si128(
+        _mm_and_si128(above(0x08), below(0x0E)), _mm_and_si128(above(0x1B), below(0x21)))));
+    const unsigned before = (space << 1) | (prev_space ? 1u : 0u);
+    counts.word_starts += std::popcount(~space & ~continuation & before & 0xFFFFu);
+    counts.characters += 16 - std::popcount(continuation);
+    prev_space = (space >> 15) != 0;
+    return true;
+}
+#endif
+
 }  // namespace
 
 std::int64_t count_characters(std::string_view text) {
     return static_cast<std::int64_t>(text.size()) - utf8::count_continuation_bytes(text);
 }
 
-SKERRIN_POPCNT std::int64_t count_word_starts(std::string_view text, bool after_space) {
-    std::int64_t starts = 0;
+SKERRIN_POPCNT Counts count_text(std::string_view text, bool after_space) {
+    Counts counts;
     bool prev_space = after_space;
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
+#ifdef SKERRIN_SSE2
+        if (i + 16 <= size && count_16(text.data() + i, prev_space, counts)) {
+            i += 16;
+            continue;
+        }
+#endif
         // Eight ASCII bytes at once: a start is a non-space byte right after a space.
         if (i + 8 <= size) {
             const std::uint64_t x = utf8::load_word(text.data() + i);
             if ((x & high_bits) == 0) {
                 const std::uint64_t space = ascii_spaces(x);
                 const std::uint64_t before = (space << 8) | (prev_space ? 0x80u : 0u);
-                starts += std::popcount(~space & high_bits & before);
+                counts.word_starts += std::popcount(~space & high_bits & before);
+                counts.characters += 8;
                 prev_space = (space >> 63) != 0;
                 i += 8;
                 continue;
@@ -82,14 +124,20 @@ SKERRIN_POPCNT std::int64_t count_word_starts(std::string_view text, bool after_
             space = false;
             i += 2;
         } else {
+            // The character's stray continuation bytes, if any, go with it.
             const utf8::Character c = utf8::decode(text, i);
             space = is_whitespace(c.code_point);
             i += c.length;
         }
-        starts += !space && prev_space;
+        ++counts.characters;
+        counts.word_starts += !space && prev_space;
         prev_space = space;
     }
-    return starts;
+    return counts;
+}
+
+std::int64_t count_word_starts(std::string_view text, bool after_space) {
+    return count_text(text, after_space).word_starts;
 }
 
 Totals count_document(std::string_view text) {

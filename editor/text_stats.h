@@ -17,6 +17,13 @@ std::int64_t count_characters(std::string_view text);
 // first one: `after_space`, true at the start of the document).
 std::int64_t count_word_starts(std::string_view text, bool after_space);
 
+// Both of the above in one reading of `text`.
+struct Counts {
+    std::int64_t characters = 0;
+    std::int64_t word_starts = 0;
+};
+Counts count_text(std::string_view text, bool after_space);
+
 struct Totals {
     std::int64_t characters = 0;
     std::int64_t words = 0;

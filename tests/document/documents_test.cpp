@@ -31,9 +31,12 @@
 #include "document/file_format.h"
 #include "document/save_stream.h"
 #include "document/text_digest.h"
+#include "editor/change_tracker.h"
 #include "editor/scintilla.h"
+#include "editor/text_stats.h"
 #include "support/fixture.h"
 #include "support/internals.h"
+#include "support/random_text.h"
 
 namespace {
 
@@ -259,6 +262,60 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
                              }
                              return std::string();
                          });
+
+// Files are read in blocks of 1 MB and the totals counted block by block as they go in: after the
+// load they must equal a count of the whole document, whatever falls on a block's edge.
+TEST(Open, TotalsAfterALoadEqualACountOfTheWholeDocument) {
+    constexpr std::size_t block = 1 << 20;
+    // `text` up to `at`, then `edge`, then more of `text`: the edge lands on the block boundary.
+    const auto across_edge = [&](const std::string& text, std::size_t at, const std::string& edge) {
+        std::string out;
+        while (out.size() < at) out += text;
+        out.resize(at);
+        out += edge;
+        while (out.size() < block + block / 2) out += text;
+        return out;
+    };
+    const std::string russian = "    print('строка', value)  # вывод   \n";
+    std::mt19937 rng(11);
+    const std::vector<std::string> pieces = {"слово", " ",  "ж", "a",  "\n",       "\r\n",
+                                             "\r",    "\t", "x", "Ёё", "\xC2\xA0", "\xE3\x80\x80",
+                                             "😀"};
+    std::string random;
+    while (random.size() < 2 * block + 77) random += random_text(rng, pieces, 64);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a Cyrillic letter cut by the edge", across_edge(russian, block - 1, "ж")},
+        {"a word ending at the edge", across_edge(russian, block - 5, "слово ")},
+        {"a space of three bytes cut by the edge", across_edge("ab ", block - 2,
+                                                               "\xE3\x80\x80"
+                                                               "c")},
+        {"CR LF cut by the edge", across_edge("ab cd\r\n", block - 1, "\r\nслово")},
+        {"a lone CR at the edge", across_edge("ab cd\r", block - 1, "\rx")},
+        {"random Russian text over three blocks", random},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.txt");
+        write_bytes(path, c.text);
+        EditorFixture f;
+        f.type("typed first ");
+        f.app().open_file_by_path(path);
+        ChangeTracker& tracker = SkerrinInternals::change_tracker(f.app());
+        const auto expected = text_stats::count_document(f.area().text());
+        EXPECT_EQ(tracker.characters(), expected.characters);
+        EXPECT_EQ(tracker.words(), expected.words);
+        EXPECT_EQ(f.area().line_count(), expected.lines);
+        // Taken back, the load leaves the totals of the text before it.
+        f.area().undo();
+        EXPECT_EQ(f.area().text(), "typed first ");
+        EXPECT_EQ(tracker.characters(), 12);
+        EXPECT_EQ(tracker.words(), 2);
+    }
+}
 
 TEST(Open, TypingAfterALoadCopiesNoText) {
     // The component moves its text to fresh memory when its buffer has no room left: after a

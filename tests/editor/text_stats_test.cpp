@@ -90,28 +90,55 @@ TEST(WordStarts, JudgeTheFirstCharacterByWhatPrecedes) {
 namespace {
 
 // The block-at-a-time counters against the one-character-at-a-time definition, on random text
-// long enough to cross many eight-byte blocks, starting at every alignment, with bad bytes among
-// the good ones.
+// long enough to cross many blocks of eight and sixteen bytes, starting at every alignment: with
+// bad bytes among the good ones, and well-formed text of ASCII and Cyrillic, the common case,
+// where whole blocks go the fast way and break off wherever another character appears.
 TEST(FastCounts, EqualTheDefinitionOnRandomText) {
-    const std::vector<std::string> pieces = {
+    const std::vector<std::string> mixed = {
         "a", "bcdefgh", " ", "  ", "\n", "\t", "\x0B", "\x1C", "\x1F", "ж", "слово", "\xC2\xA0",
         "\xE3\x80\x80", "\xE2\x80\x8A", "😀", "#", std::string("\0", 1),
         // Bytes that are not well-formed, read by the
         // same rule on both sides.
         "\x80", "\xA0", "\xC2", "\xE3\x80", "\xE2\x80\x8A\x80", "\xC0\xA0", "\xED\xA0\x80", "\xFF"};
-    std::mt19937 rng(5);
-    for (int round = 0; round < 3000; ++round) {
-        const std::string text = random_text(rng, pieces, random_int(rng, 0, 60));
-        const auto expected = text_stats::count_document(text);
-        ASSERT_EQ(text_stats::count_characters(text), expected.characters) << text;
-        ASSERT_EQ(text_stats::count_word_starts(text, true), expected.words) << text;
-        // Preceded by a non-space, a leading non-space is no start.
-        const std::size_t first = utf8::next_start(text, 0);
-        const bool leading_word =
-            first < text.size() && !text_stats::is_whitespace(utf8::decode(text, first).code_point);
-        ASSERT_EQ(text_stats::count_word_starts(text, false),
-                  expected.words - (leading_word ? 1 : 0))
-            << text;
+    const std::vector<std::string> russian = {"строка",
+                                              "в",
+                                              "ж",
+                                              "слово ",
+                                              " ",
+                                              "  ",
+                                              "\n",
+                                              "\r\n",
+                                              "\t",
+                                              "abc",
+                                              "x",
+                                              "(",
+                                              "# вывод",
+                                              "Ёё",
+                                              "\xC2\xA0",
+                                              "\xC2\x85",
+                                              "\xE2\x80\x83",
+                                              "\xE3\x80\x80",
+                                              "é",
+                                              "\u07FF"};
+    for (const auto* pieces : {&mixed, &russian}) {
+        std::mt19937 rng(5);
+        for (int round = 0; round < 3000; ++round) {
+            const std::string text = random_text(rng, *pieces, random_int(rng, 0, 60));
+            const auto expected = text_stats::count_document(text);
+            ASSERT_EQ(text_stats::count_characters(text), expected.characters) << text;
+            ASSERT_EQ(text_stats::count_word_starts(text, true), expected.words) << text;
+            const auto both = text_stats::count_text(text, true);
+            ASSERT_EQ(both.characters, expected.characters) << text;
+            ASSERT_EQ(both.word_starts, expected.words) << text;
+            // Preceded by a non-space, a leading non-space is no start.
+            const std::size_t first = utf8::next_start(text, 0);
+            const bool leading_word =
+                first < text.size() &&
+                !text_stats::is_whitespace(utf8::decode(text, first).code_point);
+            ASSERT_EQ(text_stats::count_word_starts(text, false),
+                      expected.words - (leading_word ? 1 : 0))
+                << text;
+        }
     }
 }
 
