@@ -16,17 +16,9 @@
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
 #include "harness.h"
+#include "window.h"
 
 namespace {
-
-long status_kb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
 
 // Lines of 40 characters, Python-like, with comments and Cyrillic, written in 1 MB blocks.
 void write_document(const QString& path, qint64 bytes) {
@@ -86,14 +78,14 @@ int memory_child(const char* path, const char* save_path) {
     };
     idle();
     const double file_mb = double(QFile(path).size()) / (1 << 20);
-    const double base_mb = status_kb("VmHWM") / 1024.0;
+    const double base_mb = bench::status_kb("VmHWM") / 1024.0;
     const auto report = [&](const char* stage, double ms) {
-        const double peak = status_kb("VmHWM") / 1024.0;
+        const double peak = bench::status_kb("VmHWM") / 1024.0;
         std::printf(
             "%s | %.0f ms; peak %.0f MB = %.2f x the file (%.2f x above the %.0f MB "
             "before opening); now %.0f MB\n",
             stage, ms, peak, peak / file_mb, (peak - base_mb) / file_mb, base_mb,
-            status_kb("VmRSS") / 1024.0);
+            bench::status_kb("VmRSS") / 1024.0);
         std::fflush(stdout);
     };
     auto start = bench::Clock::now();

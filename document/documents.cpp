@@ -37,6 +37,19 @@ constexpr qint64 load_block = 1 << 20;
 
 char* volatile allocation_probe = nullptr;
 
+// Marks a long open or save as under way for as long as it lasts, with no stop asked for yet;
+// a close request meanwhile asks it to stop.
+struct BusyWhile {
+    bool& busy;
+    BusyWhile(bool& b, bool& stop_requested) : busy(b) {
+        busy = true;
+        stop_requested = false;
+    }
+    ~BusyWhile() { busy = false; }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+};
+
 QString changed_while_read() {
     return QStringLiteral("файл изменился, пока его читали");
 }
@@ -216,12 +229,7 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     if (!open_for_reading(path, file, error)) return false;
     // The whole file is checked first, so that a fault found anywhere leaves the document as it
     // was, and the buffer gets its room before the first byte goes in.
-    busy = true;
-    stop_requested = false;
-    struct NotBusy {
-        bool& busy;
-        ~NotBusy() { busy = false; }
-    } not_busy{busy};
+    const BusyWhile busy_while(busy, stop_requested);
     // The survey and the insertion each count once the file's size.
     ProgressReport progress(prompts, QStringLiteral("Открывается"), path, 2 * file.size(),
                             file.size() > open_bytes_per_second, stop_requested, progress_interval);
@@ -379,12 +387,7 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
         std::string scratch;
         bool ok = true;
         text_digest::Builder digest;
-        busy = true;
-        stop_requested = false;
-        struct NotBusy {
-            bool& busy;
-            ~NotBusy() { busy = false; }
-        } not_busy{busy};
+        const BusyWhile busy_while(busy, stop_requested);
         // A stop leaves the old file as it was only while a new one is written beside it: a
         // folder the user may write to. In place, the work goes to its end.
         const bool stoppable = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
