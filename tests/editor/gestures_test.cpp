@@ -1,5 +1,5 @@
 // The editing component's own gestures that this editor does not have: its context menu,
-// rectangular and multiple selections, and overtype.
+// rectangular and multiple selections, overtype, and zoom by the wheel.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include "editor/gutter.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
 
@@ -142,6 +144,29 @@ TEST(Gestures, InsertKeyKeepsInsertion) {
     f.type("Z");
     EXPECT_FALSE(f.area().overtype());
     EXPECT_EQ(f.area().text(), "Za");
+}
+
+// A zoom of the component's own would leave the program's font size and the gutter behind: with
+// Control the wheel scrolls as the plain wheel does, and the font stays.
+TEST(Gestures, AControlWheelTurnScrollsAndKeepsTheSize) {
+    EditorFixture f;
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += "line\n";
+    f.area().add_text(text);
+    f.area().set_caret(0);
+    f.area().set_first_visible_line(0);
+    f.settle();
+    const Pos before = f.area().first_visible_line();
+    const int size = f.area().style_size(TextArea::default_style);
+    QWheelEvent wheel(QPointF(100, 100), f.area().viewport()->mapToGlobal(QPointF(100, 100)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.area().viewport(), &wheel);
+    f.settle();
+    EXPECT_EQ(f.area().zoom(), 0);
+    EXPECT_EQ(f.area().style_size(TextArea::default_style), size);
+    EXPECT_GT(f.area().first_visible_line(), before);
+    EXPECT_EQ(f.app().line_numbers->rows().front().number, f.area().first_visible_line() + 1);
 }
 
 }  // namespace
