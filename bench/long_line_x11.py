@@ -10,12 +10,13 @@ sending it until the program's CPU time stops growing (read from /proc/<pid>/sch
 and its CPU time is what the program spent meanwhile.
 """
 import os
-import random
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+from xsession import cpu_ns, start_xvfb
 
 PARTS = [
     "def handle(request, value=None):  ", "for item in items: ", "if item is None: return ",
@@ -37,11 +38,6 @@ def make_line(size):
     return bytes(out[:end])
 
 
-def cpu_ns(pid):
-    with open(f"/proc/{pid}/schedstat") as f:
-        return int(f.read().split()[0])
-
-
 def settle(pid, quiet_s):
     """Waits until the process has used no CPU for quiet_s; returns (wall of last use, cpu)."""
     last_cpu = cpu_ns(pid)
@@ -55,26 +51,10 @@ def settle(pid, quiet_s):
     return last_change, last_cpu
 
 
-def free_display():
-    while True:
-        n = random.randint(200, 999)
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-
-
 def main():
     skerrin = os.path.abspath(sys.argv[1])
     sizes = [int(a) for a in sys.argv[2:]] or [1024]
-    disp = free_display()
-    xvfb = subprocess.Popen(["Xvfb", f":{disp}", "-screen", "0", "1280x900x24", "-noreset",
-                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    env = dict(os.environ, DISPLAY=f":{disp}", QT_XCB_GL_INTEGRATION="none")
-    env.pop("QT_QPA_PLATFORM", None)
-    for _ in range(100):
-        if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
-            break
-        time.sleep(0.05)
+    xvfb, env = start_xvfb()
     tmp = tempfile.mkdtemp(prefix="skerrin-longline-")
     print(f"{'line':>8} | {'where':>5} | until painted, median (max) | CPU per key, median")
     try:

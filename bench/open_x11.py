@@ -9,11 +9,12 @@ the window answers: the program is idle (its CPU time, read from /proc/<pid>/sch
 growing) with its main window shown. Peak memory is the process's VmHWM.
 """
 import os
-import random
 import subprocess
 import sys
 import tempfile
 import time
+
+from xsession import cpu_ns, start_xvfb
 
 LINES = [
     "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
@@ -29,11 +30,6 @@ def write_file(path, size):
         while left > 0:
             f.write(block[:min(left, len(block))])
             left -= min(left, len(block))
-
-
-def cpu_ns(pid):
-    with open(f"/proc/{pid}/schedstat") as f:
-        return int(f.read().split()[0])
 
 
 def hwm_mb(pid):
@@ -53,19 +49,7 @@ def windows(pid, env):
 def main():
     skerrin = os.path.abspath(sys.argv[1])
     sizes = [int(a) for a in sys.argv[2:]] or [100]
-    while True:
-        disp = random.randint(200, 999)
-        if not os.path.exists(f"/tmp/.X11-unix/X{disp}") and not os.path.exists(f"/tmp/.X{disp}-lock"):
-            break
-    xvfb = subprocess.Popen(["Xvfb", f":{disp}", "-screen", "0", "1280x900x24", "-noreset",
-                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    env = dict(os.environ, DISPLAY=f":{disp}", QT_XCB_GL_INTEGRATION="none")
-    env.pop("QT_QPA_PLATFORM", None)
-    for _ in range(100):
-        if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
-            break
-        time.sleep(0.05)
+    xvfb, env = start_xvfb()
     tmp = tempfile.mkdtemp(prefix="skerrin-open-")
     try:
         for mb in sizes:
