@@ -15,6 +15,8 @@
 #include "document/file_io.h"
 #include "document/load_stream.h"
 #include "document/save_stream.h"
+#include "document/save_target.h"
+#include "document/system_error.h"
 #include "editor/scintilla.h"
 
 namespace {
@@ -59,8 +61,9 @@ bool open_for_reading(const QString& path, QFile& file, QString& error) {
         return false;
     }
     file.setFileName(path);
+    system_error::clear();
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file_io::device_error(file);
+        error = file_io::system_failure();
         return false;
     }
     // Asked of the open descriptor, this catches a path that changed into a device after the
@@ -76,9 +79,10 @@ bool open_for_reading(const QString& path, QFile& file, QString& error) {
 qint64 read_block(QFile& file, char* into, qint64 room, QString& error) {
     qint64 filled = 0;
     while (filled < room) {
+        system_error::clear();
         const qint64 got = file.read(into + filled, room - filled);
         if (got < 0) {
-            error = file_io::device_error(file);
+            error = file_io::system_failure();
             return -1;
         }
         if (got == 0) break;
@@ -225,7 +229,7 @@ bool Skerrin::load_file(const QString& path, QString& error) {
             error = QString::fromStdString(result.error->description);
             return false;
         case load_stream::Outcome::stopped:
-            error = too_large ? file_io::too_large(TextArea::max_length)
+            error = too_large   ? file_io::too_large(TextArea::max_length)
                     : no_memory ? file_io::out_of_memory_loading()
                                 : QString();
             return false;
@@ -323,25 +327,62 @@ bool Skerrin::document_is_saved() const {
 }
 
 bool Skerrin::write_file(const QString& path, QString& error, text_digest::Digest& written) {
-    // The old file is replaced only once every byte of the new one is written and flushed, so a
-    // failure leaves it as it was. Where no file can be made beside it (a folder the user may not
-    // write to, holding a file the user may), it is written in place instead, as a plain write
-    // would; a failure part-way then leaves it partly written.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    try {
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = file_io::device_error(file);
+    const save_target::Target target = save_target::examine(path);
+    if (target.is_folder) {
+        error = file_io::folder_not_file();
+        return false;
+    }
+    if (target.error != 0) {
+        error = system_error::describe(target.error);
+        return false;
+    }
+    // A save changes the content only. The old file is replaced only once every byte of the new
+    // one is written and flushed, so a failure leaves it as it was; the new file gets the old
+    // one's owner, group and mode first. The file is written in place instead, as a plain write
+    // would, where a new file could not keep what the old one had: no file can be made beside it
+    // (a folder the user may not write to, holding a file the user may), it has other names
+    // (hard links, which a new file would part from it), or the user may not give a new file
+    // its owner and group (a file of another user that the user's group may write to). A failure
+    // part-way then leaves the file partly written.
+    bool in_place = target.in_place;
+    std::unique_ptr<QSaveFile> replacing;
+    if (!in_place) {
+        replacing = std::make_unique<QSaveFile>(path);
+        replacing->setDirectWriteFallback(false);
+        system_error::clear();
+        if (!replacing->open(QIODevice::WriteOnly)) {
+            const long code = system_error::last();
+            replacing.reset();
+            if (!target.exists || !save_target::lacks_rights(code)) {
+                error = system_error::describe(code);
+                return false;
+            }
+            in_place = true;
+        } else if (target.exists && !save_target::adopt(*replacing, target)) {
+            replacing->cancelWriting();
+            replacing.reset();
+            in_place = true;
+        }
+    }
+    std::unique_ptr<QFile> plain;
+    if (in_place) {
+        plain = std::make_unique<QFile>(path);
+        system_error::clear();
+        if (!plain->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            error = file_io::system_failure();
             return false;
         }
+    }
+    QFileDevice& file = replacing ? static_cast<QFileDevice&>(*replacing) : *plain;
+    try {
         const std::string_view separator = file_format::platform_line_separator();
         std::string scratch;
         bool ok = true;
         text_digest::Builder digest;
         const BusyWhile busy_while(busy, stop_requested);
-        // A stop leaves the old file as it was only while a new one is written beside it: a
-        // folder the user may write to. In place, the work goes to its end.
-        const bool stoppable = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+        // A stop leaves the old file as it was only while a new one is written beside it. In
+        // place, the work goes to its end.
+        const bool stoppable = !in_place;
         ProgressReport progress(prompts, QStringLiteral("Сохраняется"), path, text_area->length(),
                                 text_area->length() > save_bytes_per_second, stop_requested,
                                 progress_interval);
@@ -351,6 +392,7 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
             digest.add(piece);
             ok = ok && save_stream::stream_with_separator(
                            piece, separator, scratch, [&](std::string_view block) {
+                               system_error::clear();
                                if (!write_bytes(file, block.data(), qint64(block.size())))
                                    return false;
                                done += qint64(block.size());
@@ -365,17 +407,28 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
                            });
         });
         if (!ok) {
-            error = cancelled ? QString() : file_io::device_error(file);
-            file.cancelWriting();
+            error = cancelled ? QString() : file_io::system_failure();
+            if (replacing) replacing->cancelWriting();
             return false;
         }
-        if (!file.commit()) {
-            error = file_io::device_error(file);
-            return false;
+        system_error::clear();
+        if (replacing) {
+            if (!replacing->commit()) {
+                error = file_io::system_failure();
+                return false;
+            }
+        } else {
+            const bool flushed = plain->flush();
+            const long code = system_error::last();
+            plain->close();
+            if (!flushed || plain->error() != QFileDevice::NoError) {
+                error = system_error::describe(code != 0 ? code : system_error::last());
+                return false;
+            }
         }
         written = digest.result();
     } catch (const std::bad_alloc&) {
-        if (file.isOpen()) file.cancelWriting();
+        if (replacing) replacing->cancelWriting();
         error = file_io::out_of_memory_saving();
         return false;
     }

@@ -39,9 +39,10 @@ Result read_text(const ReadBlock& read, const TakePiece& take, std::size_t block
         if (!end && judged > 0 && buffer[judged - 1] == '\r') --judged;
         if (judged > 0) {
             // Most files hold no CR at all: memchr finds that at memory speed.
-            const std::size_t length = std::memchr(buffer.data(), '\r', judged)
-                                           ? file_format::normalise_line_breaks(buffer.data(), judged)
-                                           : judged;
+            const std::size_t length =
+                std::memchr(buffer.data(), '\r', judged)
+                    ? file_format::normalise_line_breaks(buffer.data(), judged)
+                    : judged;
             result.bytes += judged;
             if (length > 0 && !take({buffer.data(), length})) {
                 result.outcome = Outcome::stopped;

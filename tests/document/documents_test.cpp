@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"above_max", "\xF4\x90\x80\x80", "в позиции 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Open, AFolderHasTheProgramsDescriptionAndAMissingPathTheSystems) {
+TEST(Open, AFolderAndAMissingPathHaveTheProgramsDescriptions) {
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing.py");
     QFile probe(missing);
@@ -151,7 +151,7 @@ TEST(Open, AFolderHasTheProgramsDescriptionAndAMissingPathTheSystems) {
     f.app().open_file_by_path(missing);
     ASSERT_EQ(f.prompts.errors.size(), 2);
     EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось открыть файл:\nэто папка, а не файл");
-    EXPECT_EQ(f.prompts.errors[1], "Ошибка|Не удалось открыть файл:\n" + probe.errorString());
+    EXPECT_EQ(f.prompts.errors[1], "Ошибка|Не удалось открыть файл:\nнет такого файла или папки");
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
 }
 
@@ -548,10 +548,12 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         EXPECT_EQ(f.prompts.errors[0],
                   "Ошибка|Не удалось сохранить файл:\nне хватает памяти, чтобы сохранить файл");
     }
-    if (GetParam() == Failure::missing_folder || GetParam() == Failure::folder_as_target) {
-        // The system's reason, passed on as it is.
-        EXPECT_FALSE(f.prompts.errors[0].endsWith("неизвестная ошибка"))
-            << f.prompts.errors[0].toStdString();
+    if (GetParam() == Failure::missing_folder) {
+        EXPECT_EQ(f.prompts.errors[0],
+                  "Ошибка|Не удалось сохранить файл:\nнет такого файла или папки");
+    }
+    if (GetParam() == Failure::folder_as_target) {
+        EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nэто папка, а не файл");
     }
     if (GetParam() == Failure::write_fails) {  // a failure for which the system gives no reason
         EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nнеизвестная ошибка");

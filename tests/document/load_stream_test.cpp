@@ -124,9 +124,9 @@ TEST(LoadStream, AFaultAtTheEndOfTheFirstMegabyteIsNamedAsAtTheStart) {
     const Loaded got = load(file, load_stream::block_bytes);
     ASSERT_EQ(got.result.outcome, load_stream::Outcome::invalid);
     EXPECT_EQ(got.result.error->offset, file.size() - 4);
-    EXPECT_EQ(got.result.error->description,
-              "неполная последовательность UTF-8 в позиции " + std::to_string(file.size() - 4) +
-                  ": за ведущим байтом 0xD1 следует 0xED");
+    EXPECT_EQ(got.result.error->description, "неполная последовательность UTF-8 в позиции " +
+                                                 std::to_string(file.size() - 4) +
+                                                 ": за ведущим байтом 0xD1 следует 0xED");
     EXPECT_EQ(got.result.error->description.substr(got.result.error->description.find(':')),
               file_format::find_utf8_error(fault)->description.substr(
                   file_format::find_utf8_error(fault)->description.find(':')));
