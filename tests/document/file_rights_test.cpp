@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ struct GroupCase {
     uid_t file_owner;
     bool written_in_place;  // the same file afterwards, rather than a new one put in its place
 };
+
+void PrintTo(const GroupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroupSave : public ::testing::TestWithParam<GroupCase> {};
 
