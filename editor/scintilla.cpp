@@ -383,6 +383,21 @@ int TextArea::text_height() const {
 int TextArea::x_offset() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETXOFFSET));
 }
+void TextArea::scroll_sideways(int pixels) {
+    const int offset = x_offset();
+    const Pos first_row = first_visible_line();
+    const Pos last_line =
+        std::min(line_count() - 1, doc_line_from_visible(first_row + lines_on_screen()));
+    int widest = 0;
+    for (Pos line = doc_line_from_visible(first_row); line <= last_line; ++line)
+        widest = std::max(widest, x_from_position(line_end(line)) + offset);
+    // Room for the caret after the longest line's end.
+    const int furthest = std::max(0, widest + text_width(" ") - viewport()->width());
+    const int target = std::clamp(offset + pixels, 0, std::max(furthest, offset));
+    if (target != offset)
+        send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(target));
+}
+
 int TextArea::tab_width() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETTABWIDTH));
 }
