@@ -19,6 +19,16 @@ bool EditorEvents::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched != viewport) return false;
+    if (event->type() == QEvent::Paint && handlers.painted) {
+        // The component lays out and wraps the lines it shows only as it paints them (a change
+        // of wrap, font or size is known in rows only then): what it showed is checked
+        // against the colours afterwards, and painted again before anything reaches the screen.
+        delivering = true;
+        QCoreApplication::sendEvent(viewport, event);
+        if (handlers.painted()) QCoreApplication::sendEvent(viewport, event);
+        delivering = false;
+        return true;
+    }
     const bool left_press = event->type() == QEvent::MouseButtonPress &&
                             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     const bool wheel = event->type() == QEvent::Wheel;

@@ -24,6 +24,9 @@ class EditorEvents : public QObject {
         // towards the line ends).
         std::function<bool()> wraps;
         std::function<void(int angle)> scroll_sideways;
+        // After the component has painted: makes what it showed exact; says whether anything
+        // changed (then the paint is done again at once).
+        std::function<bool()> painted;
     };
     // Watches `area` and its `viewport` for as long as `owner` lives.
     EditorEvents(QObject* owner, QWidget* area, QWidget* viewport, Handlers handlers);

@@ -103,7 +103,8 @@ void Skerrin::wire_events() {
                               const int notch = 120;
                               text_area->scroll_sideways(angle * QApplication::wheelScrollLines() *
                                                          text_area->text_height() / notch);
-                          }});
+                          },
+                      .painted = [this] { return styler->view_changed(); }});
 }
 
 void Skerrin::sync_scroll() {
