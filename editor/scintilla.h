@@ -100,7 +100,10 @@ class TextArea {
     Pos doc_line_from_visible(Pos row) const;
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
-    int x_offset() const;   // horizontal scroll, in pixels
+    int x_offset() const;  // horizontal scroll, in pixels
+    // Scrolls the view sideways by `pixels` (positive: towards the line ends), no further than
+    // the lines on screen reach and no further back than their start.
+    void scroll_sideways(int pixels);
     int tab_width() const;  // in widths of a space of the default style
     void set_wrap(bool word);
     // The component's caches of laid-out lines (0 none, 1 caret line, 2 page, 3 document) and of
