@@ -41,15 +41,21 @@ std::string long_text() {
     return text;
 }
 
-// A fixture whose progress hooks are the platform's own dialog, not a script.
+// A fixture whose progress hooks are the platform's own dialog, not a script. It counts the
+// steps of the work: the dialog hears of the work, and lets events through, at each.
 struct RealProgress {
     EditorFixture f;
+    int steps = 0;
     RealProgress() {
         Prompts& p = SkerrinInternals::prompts(f.app());
         p.progress_start = nullptr;
         p.progress_step = nullptr;
         p.progress_end = nullptr;
         fill_with_qt_dialogs(p, &f.window());
+        p.progress_step = [this, step = p.progress_step](int permille, bool cancellable) {
+            ++steps;
+            return step(permille, cancellable);
+        };
         SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
     }
 };
@@ -63,23 +69,24 @@ QProgressDialog* shown_progress_dialog() {
 
 // Acts on the progress dialog once, as soon as it is up with "Отмена" enabled (or, given
 // `enabled` false, once it is disabled); `act` runs from inside the work (its progress steps let
-// events through). Records when `act` ended.
+// events through). Records at which of `steps` it acted.
 class WhenProgressShows {
   public:
-    explicit WhenProgressShows(std::function<void(QProgressDialog&)> act, bool enabled = true) {
-        QObject::connect(&timer, &QTimer::timeout, [this, act, enabled] {
+    explicit WhenProgressShows(std::function<void(QProgressDialog&)> act, const int& steps,
+                               bool enabled = true) {
+        QObject::connect(&timer, &QTimer::timeout, [this, act, enabled, &steps] {
             QProgressDialog* dialog = shown_progress_dialog();
             if (!dialog || acted) return;
             auto* cancel = dialog->findChild<QPushButton*>();
             if (!cancel || cancel->isEnabled() != enabled) return;
             acted = true;
             act(*dialog);
-            clock.start();
+            at_step = steps;
         });
         timer.start(0);
     }
     bool acted = false;
-    QElapsedTimer clock;  // started when `act` returned
+    int at_step = -1;
 
   private:
     QTimer timer;
@@ -146,16 +153,18 @@ TEST(ProgressDialog, CancellingALongOpenChangesNothing) {
         RealProgress r;
         r.f.app().open_file_by_path(before);
         r.f.type("ab");
-        WhenProgressShows when(g.act);
+        WhenProgressShows when(g.act, r.steps);
         r.f.app().open_file_by_path(path);
-        const qint64 latency = when.acted ? when.clock.elapsed() : -1;
         ASSERT_TRUE(when.acted) << "the dialog never showed an enabled Отмена";
         EXPECT_TRUE(r.f.area().text() == "first\nab");
         EXPECT_EQ(r.f.window().windowTitle(), "Skerrin - before.py");
         EXPECT_EQ(r.f.app().current_file, before);
         EXPECT_TRUE(r.f.prompts.errors.isEmpty()) << r.f.prompts.errors.join("\n").toStdString();
         EXPECT_EQ(shown_progress_dialog(), nullptr);
-        EXPECT_LT(latency, 100) << "ms from the gesture to the end of the open";
+        // The open stops at the step the gesture came in, or the first one after it when it came
+        // as the dialog was shown: within one step's time (the dialog hears of the work 20 times
+        // a second).
+        EXPECT_LE(r.steps, when.at_step + 1) << "steps of the open after the gesture";
         // The window takes input again once the work has stopped.
         r.f.type("c");
         EXPECT_TRUE(r.f.area().text() == "first\nabc");
@@ -173,10 +182,11 @@ TEST(ProgressDialog, CancellingALongSaveAsWritesNothing) {
         r.f.area().add_text(long_text());
         for (const QString& target : {dir.filePath("new.py"), old_file}) {
             r.f.prompts.save_paths = {target};
-            WhenProgressShows when(g.act);
+            r.steps = 0;
+            WhenProgressShows when(g.act, r.steps);
             r.f.app().save_file_as();
             ASSERT_TRUE(when.acted) << "the dialog never showed an enabled Отмена";
-            EXPECT_LT(when.clock.elapsed(), 100) << "ms from the gesture to the end of the save";
+            EXPECT_LE(r.steps, when.at_step + 1) << "steps of the save after the gesture";
             EXPECT_TRUE(read_file(old_file) == "old text\n");
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.py"});
             EXPECT_EQ(r.f.window().windowTitle(), "Skerrin - old.py");
@@ -205,7 +215,7 @@ TEST(ProgressDialog, OnceTheOpenCannotStopNothingStopsIt) {
             dialog.close();
             still_shown = dialog.isVisible() && !dialog.wasCanceled();
         },
-        false);
+        r.steps, false);
     r.f.app().open_file_by_path(path);
     ASSERT_TRUE(when.acted);
     EXPECT_TRUE(still_shown);
