@@ -20,6 +20,7 @@ class WaitCursor {
     void keep_painted();
 
   private:
+    void paint_now();
     QWidget* window;
     bool shown;
     std::int64_t painted_at_ms = 0;

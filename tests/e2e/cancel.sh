@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end test of "Отмена" in the progress dialog: the real skerrin binary under a private
-# Xvfb, a long open and a long Save As of a generated file of 1000 MB, each stopped by a real
-# mouse click on the button. Usage: cancel.sh <path-to-skerrin>
+# End-to-end test of long work: the real skerrin binary under a private Xvfb, a long open and a
+# long Save As of a generated file of 1000 MB, each stopped by a real mouse click on "Отмена"
+# of the progress dialog, then the wait cursor of a long undo and redo of the open.
+# Usage: cancel.sh <path-to-skerrin>
 set -u
 
 if [[ $# -ne 1 ]]; then
@@ -13,6 +14,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # python3-xlib is a Debian package: only the system interpreter sees it.
 XSHOT=(/usr/bin/python3 "$HERE/xshot.py")
 XCLICK=(/usr/bin/python3 "$HERE/xclick.py")
+XCURSOR=(/usr/bin/python3 "$HERE/xcursor.py")
 START=$EPOCHREALTIME
 # shellcheck source=lib.sh
 source "$HERE/lib.sh"
@@ -183,6 +185,26 @@ if [[ $title == "Skerrin - big.py" ]]; then
     pass "the title stays \"Skerrin - big.py\""
 else
     fail "the title should stay \"Skerrin - big.py\", is \"$title\""
+fi
+
+# ---- the wait cursor of a long undo and redo, and none for a short one ----------------------
+xdotool mousemove --window "$W" 500 300
+sleep 0.3
+for key in ctrl+z ctrl+y; do
+    read -r shown back <<<"$("${XCURSOR[@]}" "$key" 30 2>/dev/null || echo "-1 -1")"
+    if [[ $shown -ge 0 && $shown -le 300 && $back -gt $shown ]]; then
+        pass "$key over the open of 1000 MB shows the wait cursor after $shown ms, for $((back - shown)) ms"
+    else
+        fail "$key over the open of 1000 MB should show the wait cursor at once until done (after $shown ms, back at $back ms)"
+    fi
+done
+xdotool type x
+sleep 0.3
+read -r shown back <<<"$("${XCURSOR[@]}" ctrl+z 1 2>/dev/null || echo "-1 -1")"
+if [[ $shown -lt 0 ]]; then
+    pass "ctrl+z of one typed character shows no wait cursor"
+else
+    fail "ctrl+z of one typed character should show no wait cursor (shown after $shown ms)"
 fi
 
 if kill -0 "$APP_PID" 2>/dev/null; then
