@@ -25,9 +25,10 @@ WaitCursor::WaitCursor(QWidget* w, bool long_work) : window(w), shown(long_work)
 }
 
 void WaitCursor::paint_now() {
-    // A menu just closed leaves its place to be painted when the window system tells of it, and
-    // the component may leave part of a paint for later: both come as events. No key or click is
-    // taken meanwhile, so no other command starts before this one.
+    // The place of a menu just closed is painted when the window system tells of it, as an
+    // event: a repaint alone, without that event, left the menu on screen under Xvfb for the
+    // whole work. Nothing has changed yet, so what the events run meets the program as between
+    // two commands; no key or click is taken, so no other command starts.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (window && window->isVisible()) window->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
