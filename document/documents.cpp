@@ -18,6 +18,7 @@
 #include "document/save_target.h"
 #include "document/system_error.h"
 #include "editor/scintilla.h"
+#include "editor/wait_cursor.h"
 
 namespace {
 
@@ -156,7 +157,11 @@ void Skerrin::set_title_for(const QString& path) {
 }
 
 void Skerrin::new_file() {
-    text_area->clear_all();
+    {
+        // The component copies the whole text into its undo history.
+        const WaitCursor wait(root, may_be_long(text_area->length(), edit_bytes_per_second));
+        text_area->clear_all();
+    }
     current_file.reset();
     last_saved_content = text_digest::of({});
     text_area->set_save_point();

@@ -108,6 +108,31 @@ class PlainKeys : public QObject {
 };
 }  // namespace
 
+// Each input event that can make the component edit by itself starts a step of the undo ledger.
+class InputEvents : public QObject {
+  public:
+    InputEvents(QObject* owner, TextArea& area) : QObject(owner), area(area) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::InputMethod:
+            case QEvent::Drop:
+                area.count_input_event();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    TextArea& area;
+};
+
 TextArea::TextArea(QWidget* parent)
     : sci(new QsciScintillaBase(parent)), context(std::make_unique<DropSelectionModifiers>()) {
     direct = reinterpret_cast<DirectFunction>(
@@ -167,11 +192,23 @@ void TextArea::connect_notifications() {
     QObject::connect(
         sci, &QsciScintillaBase::SCN_MODIFIED, context.get(),
         [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            if (type &
+                (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)) {
+                if (type & QsciScintillaBase::SC_PERFORMED_UNDO)
+                    ledger.undone();
+                else if (type & QsciScintillaBase::SC_PERFORMED_REDO)
+                    ledger.redone();
+                else
+                    ledger.record(length, group_depth > 0 ? group_step : step_serial);
+            }
             if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) && on_before_insert)
                 on_before_insert(position, length);
             else if ((type & QsciScintillaBase::SC_MOD_BEFOREDELETE) && on_before_delete)
                 on_before_delete(position, length);
         });
+    auto* input = new InputEvents(context.get(), *this);
+    sci->installEventFilter(input);
+    viewport()->installEventFilter(input);
     QObject::connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, context.get(), [this](int position) {
         if (on_style_needed) on_style_needed(position);
     });
@@ -312,6 +349,13 @@ bool TextArea::can_redo() const {
 }
 void TextArea::empty_undo_history() {
     send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    ledger.clear();
+}
+Pos TextArea::undo_step_bytes() const {
+    return ledger.undo_bytes();
+}
+Pos TextArea::redo_step_bytes() const {
+    return ledger.redo_bytes();
 }
 void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
     send(QsciScintillaBase::SCI_SETTARGETRANGE, begin, end);
@@ -325,10 +369,13 @@ bool TextArea::at_save_point() const {
     return send(QsciScintillaBase::SCI_GETMODIFY) == 0;
 }
 void TextArea::begin_undo_group() {
+    if (group_depth++ == 0) group_step = ++step_serial;
     send(QsciScintillaBase::SCI_BEGINUNDOACTION);
 }
 void TextArea::end_undo_group() {
     send(QsciScintillaBase::SCI_ENDUNDOACTION);
+    // What follows the group is a step of its own.
+    if (--group_depth == 0) ++step_serial;
 }
 void TextArea::replace_selection(std::string_view bytes) {
     // SCI_REPLACESEL stops at a NUL; the target takes a length.

@@ -1,5 +1,7 @@
 #include "search/find_dialog.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include "app/key_codes.h"
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
+#include "editor/wait_cursor.h"
 #include "search/matching.h"
 
 namespace {
@@ -288,6 +291,9 @@ void FindDialog::replace_all() {
     TextArea& area = *app.text_area;
     std::int64_t count = 0;
     {
+        // The whole text is searched, built anew and replaced; a box takes the cursor back.
+        std::optional<WaitCursor> wait;
+        wait.emplace(app.root, Skerrin::may_be_long(area.length(), app.edit_bytes_per_second));
         // The new text is built whole before the document is touched: a failure here leaves the
         // document as it was.
         matching::Replaced replaced;
@@ -296,12 +302,14 @@ void FindDialog::replace_all() {
                 matching::replace_all(document_pieces(area), matching::Needle(bytes_of(search)),
                                       bytes_of(replacement), TextArea::max_length);
         } catch (const std::bad_alloc&) {
+            wait.reset();
             app.prompts.owned_information_box(
                 dialog, QStringLiteral("Замена"),
                 QStringLiteral("Замена не выполнена: недостаточно памяти"));
             return;
         }
         if (replaced.too_long) {
+            wait.reset();
             app.prompts.owned_information_box(
                 dialog, QStringLiteral("Замена"),
                 QStringLiteral("Замена не выполнена: текст стал бы длиннее %1 байт")
