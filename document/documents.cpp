@@ -156,6 +156,7 @@ bool survey(QFile& file, FileSurvey& out, QString& error, ProgressReport& progre
         block.resize(carry + static_cast<std::size_t>(load_block));
         const qint64 got = read_block(file, block.data() + carry, load_block, error);
         if (got < 0) return false;
+        // NOLINTNEXTLINE(misc-redundant-expression): both ends of a read, spelled out
         const bool last = got == 0 || got < load_block;
         const std::string_view piece(block.data(), carry + static_cast<std::size_t>(got));
         digest.add(piece.substr(carry));

@@ -30,7 +30,7 @@ QString out_of_memory_saving() {
 
 QString device_error(const QFileDevice& device) {
     // With no error recorded, Qt's text is a placeholder of its own ("Unknown error").
-    const QString system = device.errorString();
+    QString system = device.errorString();
     if (device.error() == QFileDevice::NoError || system.isEmpty())
         return QStringLiteral("неизвестная ошибка");
     return system;

@@ -26,8 +26,8 @@ TEST(TextDigest, PiecesGiveTheDigestOfTheWhole) {
 TEST(TextDigest, TellsTextsApart) {
     using namespace std::string_view_literals;
     // Views with their lengths: NUL is a byte of the text like any other.
-    const std::string_view texts[] = {""sv, "a"sv, "b"sv, "ab"sv, "ba"sv, "a\n"sv, "\n"sv, "\0"sv,
-                                      "\0\0"sv, "a\0"sv, "\0a"sv};
+    const std::string_view texts[] = {""sv,   "a"sv,  "b"sv,    "ab"sv,  "ba"sv, "a\n"sv,
+                                      "\n"sv, "\0"sv, "\0\0"sv, "a\0"sv, "\0a"sv};
     for (const std::string_view a : texts)
         for (const std::string_view b : texts)
             EXPECT_EQ(text_digest::of(a) == text_digest::of(b), a == b)
