@@ -22,6 +22,8 @@ echo "sanitizer build: $(elapsed "$start") s"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The real program runs a few times slower here than in the test command.
+export SKERRIN_E2E_CASE_SECONDS=15
 
 
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900)

@@ -4,6 +4,7 @@ reads them.
 
   a11y.py enable        turn accessibility on for programs started from now on (the session
                         bus's org.a11y.Status.IsEnabled, which Qt reads at start-up)
+  a11y.py do PID NAME   run the first action of PID's first element named NAME (a menu item)
   a11y.py texts PID     print the visible top-level windows of PID, one a line: the window's
                         name, then "|" and the names of the labels inside it, joined by "|";
                         a label's name is its text, line breaks written as "\\n"
@@ -54,6 +55,42 @@ def labels(bus, name, path, out, depth=0):
         labels(bus, str(child_name), str(child_path), out, depth + 1)
 
 
+def application(bus, pid):
+    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    registry = node(bus, "org.a11y.atspi.Registry", ROOT)
+    for app_name, app_path in registry.GetChildren(dbus_interface=ACCESSIBLE):
+        try:
+            owner = daemon.GetConnectionUnixProcessID(app_name,
+                                                      dbus_interface="org.freedesktop.DBus")
+        except dbus.DBusException:
+            continue
+        if int(owner) == pid:
+            return str(app_name), str(app_path)
+    return None
+
+
+def find(bus, name, path, wanted, depth=0):
+    if depth > 30:
+        return None
+    obj = node(bus, name, path)
+    if str(prop(obj, "Name")) == wanted:
+        return obj
+    for child_name, child_path in obj.GetChildren(dbus_interface=ACCESSIBLE):
+        found = find(bus, str(child_name), str(child_path), wanted, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def do(pid, wanted):
+    bus = a11y_bus()
+    app = application(bus, pid)
+    target = app and find(bus, app[0], app[1], wanted)
+    if target is None:
+        sys.exit("a11y: nothing named %r" % wanted)
+    target.DoAction(0, dbus_interface="org.a11y.atspi.Action")
+
+
 def texts(pid):
     bus = a11y_bus()
     daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
@@ -81,6 +118,8 @@ def texts(pid):
 def main(argv):
     if argv[:1] == ["enable"]:
         enable()
+    elif argv[:1] == ["do"] and len(argv) == 3:
+        do(int(argv[1]), argv[2])
     elif argv[:1] == ["texts"] and len(argv) == 2:
         texts(int(argv[1]))
     else:

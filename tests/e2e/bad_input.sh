@@ -7,6 +7,7 @@
 # within 5 s in the document (saved back with Control+S and compared byte for byte) or in the load
 # error box with exactly the expected text, and the program must exit with 0 when its window is
 # closed. The box's text is read from the accessibility bus, as a screen reader reads it.
+# SKERRIN_E2E_CASE_SECONDS replaces the 5 s (a sanitizer build runs several times slower).
 # Usage: bad_input.sh <path-to-skerrin> <source-dir> [quick]
 set -u
 
@@ -62,6 +63,7 @@ if ! "$PY" "$HERE/bad_inputs.py" "$TMP/in" "$SRC" $QUICK >"$TMP/table" 2>"$TMP/g
     finish
 fi
 
+LIMIT=${SKERRIN_E2E_CASE_SECONDS:-5}
 elapsed_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
 # The first visible window of APP titled exactly $1, now (no waiting).
 window_now() {
@@ -75,14 +77,14 @@ window_now() {
 box_now() {
     "$PY" "$HERE/a11y.py" texts "$APP" 2>/dev/null | grep -m1 '^Ошибка|' | cut -d'|' -f2-
 }
-# Waits up to 5 s from $1 for APP to exit and sets RC to its exit status, or "hung".
+# Waits up to LIMIT seconds from $1 for APP to exit and sets RC to its exit status, or "hung".
 wait_exit() {
     local t0=$1
     RC=hung
     while kill -0 "$APP" 2>/dev/null; do
         # Exited but not yet reaped counts as gone.
         [[ $(ps -o stat= -p "$APP" 2>/dev/null) == Z* ]] && break
-        (($(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 5) }'))) && return
+        (($(awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$LIMIT" 'BEGIN { print (b - a > s) }'))) && return
         sleep 0.05
     done
     wait "$APP"
@@ -149,7 +151,7 @@ run_case() {
                 outcome=silent
         fi
         if [[ -z $outcome ]] &&
-            (($(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 5) }'))); then
+            (($(awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$LIMIT" 'BEGIN { print (b - a > s) }'))); then
             outcome=hung
         fi
         [[ -z $outcome ]] && sleep 0.05
