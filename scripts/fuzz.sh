@@ -5,6 +5,8 @@
 # committed corpus. New inputs go to build-fuzz/corpus/<name>/; an input that fails a check is
 # kept as build-fuzz/findings/<name>/crash-* and the script fails. A finding belongs in
 # tests/fuzz/corpus/<name>/ (or pending/<name>/ while its fault is being mended) and in a test.
+# With SKERRIN_FUZZ_COVERAGE=1 the corpora are then replayed through a coverage build
+# (build-fuzz-cov/) and the line coverage of each source the targets test is printed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -64,4 +66,26 @@ for k in "${!pids[@]}"; do
     grep -m5 -E 'check failed|ERROR|SUMMARY|^[^ ].*against|Test unit written' "$log" | sed 's/^/    /'
   fi
 done
+
+if [[ ${SKERRIN_FUZZ_COVERAGE:-0} == 1 ]]; then
+  cov="$build-cov"
+  cmake -S "$root" -B "$cov" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DSKERRIN_BENCH=OFF -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
+  cmake --build "$cov" -j "$jobs" --target $(printf 'fuzz_%s ' $targets) >/dev/null
+  rm -f "$cov"/*.profraw
+  objects=()
+  for name in $targets; do
+    LLVM_PROFILE_FILE="$cov/$name.profraw" "$cov/tests/fuzz/fuzz_$name" \
+      "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" >/dev/null 2>&1 || true
+    objects+=(-object "$cov/tests/fuzz/fuzz_$name")
+  done
+  llvm-profdata-14 merge -o "$cov/all.profdata" "$cov"/*.profraw
+  echo "line coverage of the units under test, all corpora replayed:"
+  llvm-cov-14 report "${objects[@]:1}" -instr-profile="$cov/all.profdata" \
+    "$root/editor/utf8.h" "$root/editor/text_stats.cpp" "$root/editor/case_mapping.cpp" \
+    "$root/document/file_format.cpp" "$root/document/save_stream.cpp" \
+    "$root/appearance/highlight_scan.cpp" "$root/search/matching.cpp" \
+    "$root/app/shortcut_table.cpp" | sed 's|'"$root"'/||'
+fi
 exit $status

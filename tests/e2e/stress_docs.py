@@ -58,7 +58,7 @@ def main(argv):
                  repeated(folder + "/one_gigabyte.txt", unit, times, "end")))
     rows.append(("ten_million_lines", folder + "/ten_million_lines.txt", "off",
                  repeated(folder + "/ten_million_lines.txt", "ab 1\n", 10_000_000 // scale)))
-    line = "word слово " * ((20_000_000 // scale) // 17)
+    line = "word слово " * ((20_000_000 // scale) // len("word слово ".encode()))
     rows.append(("line_of_20_mb", folder + "/line_of_20_mb.txt", "on",
                  repeated(folder + "/line_of_20_mb.txt", line + "\n", 1, "x")))
     # Random valid UTF-8: every whitespace code point, NUL, emoji, combining marks, letters.
