@@ -102,6 +102,11 @@ run_case() {
     if [[ $how == start ]]; then
         "$SKERRIN" "$path" >"$TMP/app.log" 2>&1 &
         APP=$!
+        # The change lands while the program reads the file (192 MB take it about a second).
+        case $expect in
+        grow) (sleep 0.3 && head -c $((16 << 20)) /dev/zero | tr '\0' 'x' >>"$path") & ;;
+        shrink) (sleep 0.3 && truncate -s $((64 << 20)) "$path") & ;;
+        esac
     else
         "$SKERRIN" >"$TMP/app.log" 2>&1 &
         APP=$!
@@ -166,6 +171,8 @@ run_case() {
     doc:doc | silent:silent) ;;
     box_or_silent:silent) ;;
     box_or_silent:box) [[ $text == "$detail"* ]] || ok=0 ;;
+    grow:box | shrink:box) [[ $text == "$detail" ]] || ok=0 ;;
+    grow:doc | shrink:doc) ;;
     *) ok=0 ;;
     esac
     if ((ok)); then
@@ -198,7 +205,7 @@ run_case() {
         APP=""
         return
     fi
-    if [[ $outcome == doc ]]; then
+    if [[ $outcome == doc && $expect == doc ]]; then
         xdotool windowfocus --sync "$main" 2>/dev/null
         press_ctrl $KEY_S
         local saved=0

@@ -7,7 +7,9 @@ how: "start" (the path as the command-line argument) or "open" (typed into the O
 expect: "doc" (the document opens; detail is the file the text saved back must equal), "box"
 (the load error box with exactly the text in detail), "silent" (no box, the empty document),
 "pending" (a box with the text in detail, for a fault being mended elsewhere: reported, not
-failed), "box_or_silent" (a box whose text starts with detail, or nothing).
+failed), "box_or_silent" (a box whose text starts with detail, or nothing), "grow" and
+"shrink" (the file changes while it is read: the box with the text in detail, or the document
+when the change came too late to be seen).
 
   bad_inputs.py DIR SOURCE_DIR [quick]
 
@@ -112,6 +114,7 @@ def write(folder, source, quick):
     t.add("fifo", fifo, "open", "box", not_regular)
     folder_path = t.path("a_folder")
     os.mkdir(folder_path)
+    # Through Open a folder is never chosen: the dialog goes into it.
     t.add("folder", folder_path, "start", "box", LOAD + "это папка, а не файл")
     t.add("dev_zero", "/dev/zero", "start", "box", not_regular)
     t.add("dev_zero", "/dev/zero", "open", "box", not_regular)
@@ -120,6 +123,7 @@ def write(folder, source, quick):
     s.bind(sock)  # the file stays after the process ends
     s.close()
     t.add("socket", sock, "start", "box", not_regular)
+    t.add("socket", sock, "open", "box", not_regular)
     sparse = t.path("sparse")
     with open(sparse, "wb") as f:
         f.truncate((2 << 30) + 4096)
@@ -134,6 +138,15 @@ def write(folder, source, quick):
     long_path = folder + "/" + "/".join(["d" * 200] * 19)
     long_path += "/" + "f" * (4000 - len(long_path))
     t.add("path_of_4000_characters", long_path, "start", "silent")
+
+    # A file that changes while it is read (the driver appends to it or cuts it shortly after
+    # the start): large enough for the change to land inside the read.
+    changed = LOAD + "файл изменился, пока его читали"
+    for how in ("grow", "shrink"):
+        path = t.path("changing_" + how)
+        with open(path, "wb") as f:
+            f.write(b"0123456789abcdef" * (12 * MIB))
+        t.add("changing_" + how, path, "start", how, changed)
 
     # Bytes.
     for name, bad in [("stray_continuation", b"\x80"), ("invalid_byte_c0", b"\xc0\x80"),
