@@ -272,9 +272,15 @@ Pos TextArea::line_end(Pos line) const {
 }
 
 std::string_view TextArea::view(Pos begin, Pos end) const {
+    // The component checks no range: past its text it points past its buffer, and with no
+    // buffer yet it gives null.
+    begin = std::max<Pos>(begin, 0);
+    end = std::min(end, length());
     if (end <= begin) return {};
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the component answers with an address.
     auto* ptr = reinterpret_cast<const char*>(
         send(QsciScintillaBase::SCI_GETRANGEPOINTER, begin, end - begin));
+    if (ptr == nullptr) return {};
     return {ptr, static_cast<std::size_t>(end - begin)};
 }
 

@@ -584,6 +584,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, SaveFailure,
 class AddressSpaceLimit {
   public:
     explicit AddressSpaceLimit(std::size_t headroom) {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer maps terabytes of shadow memory up front: no limit leaves it room.
+        why = "the address-space limit cannot be lowered under AddressSanitizer";
+        return;
+#endif
         ok = ::getrlimit(RLIMIT_AS, &old) == 0;
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -598,6 +603,7 @@ class AddressSpaceLimit {
         if (ok) ::setrlimit(RLIMIT_AS, &old);
     }
     bool ok = false;
+    const char* why = "cannot lower the address-space limit here";
 
   private:
     rlimit old{};
@@ -618,7 +624,7 @@ TEST(OutOfMemory, ALoadWithoutMemoryForTheFileFailsAndChangesNothing) {
     f.type("keep");
     {
         AddressSpaceLimit limit(headroom);
-        if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
+        if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().open_file_by_path(path);
     }
     ASSERT_EQ(f.prompts.errors.size(), 1);
@@ -639,7 +645,7 @@ TEST(OutOfMemory, ASaveNeedsNoCopyOfTheText) {
     {
         // The write needs only small blocks; a copy of the text written would not fit.
         AddressSpaceLimit limit(headroom);
-        if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
+        if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().save_file_as();
     }
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
