@@ -1,4 +1,5 @@
 // New, open, save, save as, the title and the exit guard.
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -21,6 +22,10 @@
 #include "editor/wait_cursor.h"
 
 namespace {
+
+QString changed_while_read() {
+    return QStringLiteral("файл изменился, пока его читали");
+}
 
 const QString error_title = QStringLiteral("Ошибка");
 const QString load_failed = QStringLiteral("Не удалось открыть файл:\n");
@@ -180,6 +185,9 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     if (!open_for_reading(path, file, error)) return false;
     const BusyWhile busy_while(busy, stop_requested);
     const qint64 file_size = file.size();
+    // A file that another program writes meanwhile would load as a mix of its old and new text:
+    // its size and time of change are asked again once it has been read.
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     // The reading and the insertion each count once the file's size.
     ProgressReport progress(prompts, QStringLiteral("Открывается"), path, 2 * file_size,
                             file_size > open_bytes_per_second, stop_requested, progress_interval);
@@ -201,6 +209,10 @@ bool Skerrin::load_file(const QString& path, QString& error) {
         [&](char* into, std::size_t room) -> std::int64_t {
             const qint64 got = read_block(file, into, qint64(room), error);
             if (got > 0) read += got;
+            if (read > file_size) {
+                error = changed_while_read();
+                return -1;
+            }
             return got;
         },
         [&](std::string_view text) {
@@ -227,6 +239,11 @@ bool Skerrin::load_file(const QString& path, QString& error) {
         std::size_t(load_block));
     switch (result.outcome) {
         case load_stream::Outcome::done:
+            if (read != file_size || file.size() != file_size ||
+                file.fileTime(QFileDevice::FileModificationTime) != modified) {
+                error = changed_while_read();
+                return false;
+            }
             break;
         case load_stream::Outcome::read_failed:
             return false;  // `error` says why

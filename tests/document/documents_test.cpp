@@ -1089,7 +1089,14 @@ std::string with_bad_bytes() {
     return text;
 }
 
-enum class Refusal { invalid_far_in, cancelled, rewritten_while_read, closed_while_read };
+enum class Refusal {
+    invalid_far_in,
+    cancelled,
+    rewritten_while_read,
+    grown_while_read,
+    shrunk_while_read,
+    closed_while_read
+};
 
 class RefusedLoad : public ::testing::TestWithParam<Refusal> {};
 
@@ -1122,6 +1129,15 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
                 // read sees the new bytes.
                 write_bytes_to(path, with_bad_bytes());
                 return true;
+            case Refusal::grown_while_read: {
+                QFile file(path);
+                EXPECT_TRUE(file.open(QIODevice::Append));
+                file.write("more\n");
+                return true;
+            }
+            case Refusal::shrunk_while_read:
+                EXPECT_TRUE(QFile::resize(path, qint64(long_text().size() / 2)));
+                return true;
             case Refusal::closed_while_read:
                 f.window().close();
                 return true;
@@ -1135,6 +1151,12 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
         EXPECT_TRUE(f.prompts.errors[0].contains("недопустимый байт UTF-8 0xFF в позиции " +
                                                  QString::number(long_text().size() / 2)))
             << f.prompts.errors[0].toStdString();
+    } else if (GetParam() == Refusal::grown_while_read ||
+               GetParam() == Refusal::shrunk_while_read) {
+        ASSERT_EQ(f.prompts.errors.size(), 1);
+        EXPECT_EQ(
+            f.prompts.errors[0],
+            QStringLiteral("Ошибка|Не удалось открыть файл:\nфайл изменился, пока его читали"));
     } else {
         EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     }
@@ -1147,8 +1169,8 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RefusedLoad,
                          ::testing::Values(Refusal::invalid_far_in, Refusal::cancelled,
-                                           Refusal::rewritten_while_read,
-                                           Refusal::closed_while_read),
+                                           Refusal::rewritten_while_read, Refusal::grown_while_read,
+                                           Refusal::shrunk_while_read, Refusal::closed_while_read),
                          [](const auto& info) {
                              switch (info.param) {
                                  case Refusal::invalid_far_in:
@@ -1157,6 +1179,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RefusedLoad,
                                      return std::string("cancelled");
                                  case Refusal::rewritten_while_read:
                                      return std::string("rewritten_while_read");
+                                 case Refusal::grown_while_read:
+                                     return std::string("grown_while_read");
+                                 case Refusal::shrunk_while_read:
+                                     return std::string("shrunk_while_read");
                                  case Refusal::closed_while_read:
                                      return std::string("closed_while_read");
                              }
