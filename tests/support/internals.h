@@ -34,4 +34,10 @@ struct SkerrinInternals {
         s.save_bytes_per_second = save_bytes_per_second;
         s.progress_interval = std::chrono::milliseconds(0);  // every block
     }
+    // The piece size of the case conversions, and the length they may not pass.
+    static void set_conversion_limits(Skerrin& s, std::size_t piece, std::int64_t max_length = 0) {
+        s.conversion_piece = piece;
+        s.conversion_max_length = max_length;
+    }
+    static std::size_t conversion_piece(const Skerrin& s) { return s.conversion_piece; }
 };
