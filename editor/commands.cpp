@@ -207,7 +207,9 @@ bool Skerrin::redo_action() {
 
 namespace {
 
-enum class Converted { done, too_long, no_memory };
+// What a conversion did: all of it; nothing, as the text would grow too long or there was no
+// memory to measure it; or part of it, when memory ran out on the way.
+enum class Converted { done, too_long, no_memory_before, no_memory_part_way };
 
 Converted convert_selection_or_text(TextArea& area, case_mapping::Case to, std::size_t piece_size,
                                     Pos max_length) {
@@ -218,10 +220,15 @@ Converted convert_selection_or_text(TextArea& area, case_mapping::Case to, std::
     }
     // A text that may grow past what the component can address is measured first, so that it is
     // refused whole rather than converted part of the way.
-    if (area.length() + (end - begin) * Pos(case_mapping::max_growth - 1) > max_length &&
-        area.length() - (end - begin) + converted_length(area, begin, end, to, piece_size) >
-            max_length)
-        return Converted::too_long;
+    if (area.length() + (end - begin) * Pos(case_mapping::max_growth - 1) > max_length) {
+        try {
+            if (area.length() - (end - begin) + converted_length(area, begin, end, to, piece_size) >
+                max_length)
+                return Converted::too_long;
+        } catch (const std::bad_alloc&) {
+            return Converted::no_memory_before;
+        }
+    }
     // Replacing lines above the view would move it; it stays where it was.
     const Pos top = area.first_visible_line();
     Pos caret = area.caret();
@@ -229,7 +236,7 @@ Converted convert_selection_or_text(TextArea& area, case_mapping::Case to, std::
     try {
         caret = convert_range(area, begin, end, caret, to, piece_size);
     } catch (const std::bad_alloc&) {
-        result = Converted::no_memory;
+        result = Converted::no_memory_part_way;
     }
     area.set_empty_selection(caret);
     if (area.first_visible_line() != top) area.set_first_visible_line(top);
@@ -242,15 +249,18 @@ void Skerrin::convert_case(case_mapping::Case to) {
     const Pos max_length = conversion_max_length > 0 ? conversion_max_length : TextArea::max_length;
     const Converted result =
         convert_selection_or_text(*text_area, to, conversion_piece, max_length);
-    if (result == Converted::too_long) {
+    if (result == Converted::too_long || result == Converted::no_memory_before) {
         prompts.information_box(
             QStringLiteral("Смена регистра"),
-            QStringLiteral("Регистр не изменён: текст стал бы длиннее %1 байт").arg(max_length));
+            result == Converted::too_long
+                ? QStringLiteral("Регистр не изменён: текст стал бы длиннее %1 байт")
+                      .arg(max_length)
+                : QStringLiteral("Регистр не изменён: недостаточно памяти"));
         return;
     }
     apply_highlighting();
     // Said only after the colours follow what did change.
-    if (result == Converted::no_memory)
+    if (result == Converted::no_memory_part_way)
         prompts.information_box(
             QStringLiteral("Смена регистра"),
             QStringLiteral("Регистр изменён не во всём тексте: недостаточно памяти"));
