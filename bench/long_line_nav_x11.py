@@ -7,7 +7,8 @@ For each size a file of one line (the text of long_line_x11.py) is opened from t
 line. Printed: the time until the window is shown and until it answers (the program idle: its
 CPU time, from /proc/<pid>/schedstat, stops growing), then for Ctrl+End, Ctrl+Home, Page Down,
 End and a typed key at the end, the time from sending the key until the program is idle again
-(how long the window is frozen at most) and the CPU time it spent. Peak memory is VmHWM.
+(how long the window is frozen at most) and the CPU time it spent (its main thread, and all
+its threads). Peak memory is VmHWM.
 """
 import os
 import subprocess
@@ -17,6 +18,14 @@ import time
 
 from long_line_x11 import make_line, settle
 from xsession import cpu_ns, start_xvfb
+
+
+def process_cpu_ms(pid):
+    """The CPU time of all the process's threads so far, in ms (the main thread's alone is
+    cpu_ns)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
 
 
 def vm_hwm_mb(pid):
@@ -63,11 +72,14 @@ def main():
                                    ("Home", ["Home"]), ("Ctrl+End again", ["ctrl+End"]),
                                    ("key at the end", ["x"]), ("key at the end", ["y"])):
                     _, cpu0 = settle(app.pid, 0.4)
+                    all0 = process_cpu_ms(app.pid)
                     k0 = time.monotonic()
                     subprocess.run(["xdotool", "key"] + keys, env=env)
                     k1, cpu1 = settle(app.pid, 0.4)
+                    all1 = process_cpu_ms(app.pid)
                     print(f"{mb:>3} MB | {name:>15}: {(k1 - k0) * 1000:8.1f} ms until idle, "
-                          f"{(cpu1 - cpu0) / 1e6:8.1f} ms CPU", flush=True)
+                          f"{(cpu1 - cpu0) / 1e6:8.1f} ms CPU ({all1 - all0:.0f} ms all threads)",
+                          flush=True)
                 print(f"{mb:>3} MB | peak memory {vm_hwm_mb(app.pid):.0f} MB", flush=True)
             finally:
                 app.kill()
