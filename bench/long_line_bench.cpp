@@ -88,6 +88,10 @@ void long_line_bench(bench::Report& r) {
         for (const std::size_t bytes : sizes) {
             bench::Window w;
             apply_cache_settings(w.area());
+            // SKERRIN_LONG_LINE_FONT="Arial" measures in another family (one with kerning takes
+            // the component's slower measuring).
+            if (const QByteArray family = qgetenv("SKERRIN_LONG_LINE_FONT"); !family.isEmpty())
+                w.area().set_font(family.toStdString(), 10);
             w.area().set_wrap(wrap);
             w.area().add_text(make_line(bytes));
             const Pos middle = w.area().position_before(w.area().position_after(bytes / 2));
