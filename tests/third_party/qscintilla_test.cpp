@@ -29,6 +29,7 @@ const Sample samples[] = {
     {"code", "def handle(request, value=None):  return total(a, b) + 42  # note"},
     {"Cyrillic", "печать('строка', значение) Ёжик, Щука и съёмка"},
     {"ligature and kerning pairs", "office fluffy AV To Wa Ty LT ff fi fl ffi"},
+    {"more kerning pairs", "AVAVAV WAVE Tr. Yo, r. F. P. L' \"Yes,\" Tq 7/4 11 Ту ГА Гд Ч. Уж"},
     {"punctuation and digits", "{[()]} <=> != == -> ... 1234567890 ~`!@#$%^&*_+|\\;:'\",./?"},
     {"Latin-1 and symbols", "café naïve € № © ± × ÷ — « » “ ” • ½"},
     {"spaces", "a    b     "},
