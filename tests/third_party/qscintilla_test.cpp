@@ -172,3 +172,147 @@ TEST(ComponentMeasuring, AVeryWideLineKeepsTheWidthsOfItsCharactersToItsEnd) {
 }
 
 }  // namespace
+
+// The internals the drawing of a line goes through.
+#include <map>
+#include <stdexcept>
+
+// clang-format off
+// In the order the component's own sources include them.
+#include "ILoader.h"
+#include "ILexer.h"
+#include "Scintilla.h"
+#include "Position.h"
+#include "UniqueString.h"
+#include "SplitVector.h"
+#include "Partitioning.h"
+#include "RunStyles.h"
+#include "ContractionState.h"
+#include "CellBuffer.h"
+#include "KeyMap.h"
+#include "Indicator.h"
+#include "LineMarker.h"
+#include "Style.h"
+#include "ViewStyle.h"
+#include "CharClassify.h"
+#include "Decoration.h"
+#include "CaseFolder.h"
+#include "Document.h"
+#include "UniConversion.h"
+#include "Selection.h"
+#include "PositionCache.h"
+// clang-format on
+
+namespace {
+
+using Scintilla::BreakFinder;
+using Scintilla::TextSegment;
+
+struct Segment {
+    int start, length;
+    bool representation;
+    bool operator==(const Segment&) const = default;
+};
+
+void PrintTo(const Segment& s, std::ostream* os) {
+    *os << "[" << s.start << "+" << s.length << (s.representation ? " repr" : "") << "]";
+}
+
+// A very long line is drawn from the piece at the view's left edge and only as far as the view
+// goes; the segments that reach into the view must be those of the walk from the line's start.
+TEST(ComponentDrawing, AVeryLongLineIsCutIntoTheSameSegmentsFromTheView) {
+    // Long runs of one style (subdivided into pieces), short runs, control characters (shown
+    // as representations) and Cyrillic; 8 px a byte.
+    std::string text;
+    std::string styles;
+    for (int i = 0; text.size() < 60000; ++i) {
+        const std::string part = i % 7 == 0   ? std::string(1500, 'c') + " tail, "
+                                 : i % 7 == 3 ? "строка \x01 x"
+                                              : "word(" + std::to_string(i) + ") ";
+        text += part;
+        styles += std::string(part.size(), static_cast<char>(i % 7 == 0 ? 1 : i % 3));
+    }
+    const int length = static_cast<int>(text.size());
+    Scintilla::Document doc(SC_DOCUMENTOPTION_DEFAULT);
+    doc.SetDBCSCodePage(SC_CP_UTF8);
+    Scintilla::SpecialRepresentations reprs;
+    reprs.SetRepresentation("\x01", "SOH");
+    Scintilla::LineLayout ll(length + 1);
+    std::copy(text.begin(), text.end(), ll.chars.get());
+    std::copy(styles.begin(), styles.end(), ll.styles.get());
+    ll.chars[length] = 0;
+    ll.styles[length] = ll.styles[length - 1];
+    for (int i = 0; i <= length; ++i) ll.positions[i] = 8.0 * i;
+    ll.numCharsInLine = length;
+    ll.numCharsBeforeEOL = length;
+    ll.edgeColumn = -1;
+    // The pieces, as laying the line out records them.
+    {
+        BreakFinder layout(&ll, nullptr, Scintilla::Range(0, length), 0, 0, false, &doc, &reprs,
+                           nullptr);
+        while (layout.More()) {
+            const TextSegment ts = layout.Next();
+            ll.pieceStarts.push_back(ts.start);
+            if (layout.StartedRun()) ll.runStarts.push_back(ts.start);
+        }
+    }
+
+    struct Case {
+        const char* name;
+        int view_start;  // in bytes
+        int selection_start, selection_end;
+    };
+    std::vector<Case> cases = {
+        {"in a long run", 22000, -1, -1},
+        {"at the start", 0, -1, -1},
+        {"at the end", length - 50, -1, -1},
+        {"selection from before the view", 30000, 100, 30040},
+        {"selection starting in a long run before the view", 30000, 29000, 30050},
+        {"selection within the view", 40000, 40010, 40030},
+    };
+    // And a sweep over the line, with selections ending at every distance around the view's
+    // start (the end of a run cut short by a selection decides how the walk subdivides it).
+    for (int start = 101; start < length - 200; start += 997) {
+        cases.push_back({"sweep, no selection", start, -1, -1});
+        for (int d : {-400, -301, -299, -150, -101, -99, -50, -1, 0, 1, 50, 99, 101, 299, 301}) {
+            cases.push_back({"sweep, selection from far before", start, 10, start + d});
+            cases.push_back({"sweep, selection to far after", start, start + d, length - 10});
+        }
+    }
+    const int view_width = 900;
+    // Selections end between characters, as the editor makes them.
+    auto boundary = [&](int pos) {
+        while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
+        return pos;
+    };
+    for (const Case& c : cases) {
+        Scintilla::Selection sel;
+        if (c.selection_start >= 0)
+            sel.SetSelection(
+                Scintilla::SelectionRange(boundary(c.selection_end), boundary(c.selection_start)));
+        const int x_start = 8 * c.view_start;
+        const int x_end = x_start + view_width;
+        auto visible = [&](BreakFinder& bf) {
+            std::vector<Segment> out;
+            while (bf.More()) {
+                const TextSegment ts = bf.Next();
+                // What the drawing keeps: segments that overlap the view (PRectangle::Intersects).
+                if (ll.positions[ts.start] >= x_end) break;
+                if (ll.positions[ts.end()] > x_start)
+                    out.push_back({ts.start, ts.length, ts.representation != nullptr});
+            }
+            return out;
+        };
+        BreakFinder whole(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc, &reprs,
+                          nullptr);
+        BreakFinder shown(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc, &reprs,
+                          nullptr, x_end);
+        const std::vector<Segment> expected = visible(whole);
+        ASSERT_FALSE(expected.empty()) << c.name;
+        ASSERT_EQ(expected, visible(shown))
+            << c.name << ": view at " << c.view_start << ", selection " << c.selection_start << ".."
+            << c.selection_end;
+    }
+}
+
+}  // namespace
