@@ -285,34 +285,50 @@ TEST(ComponentDrawing, AVeryLongLineIsCutIntoTheSameSegmentsFromTheView) {
         while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
         return pos;
     };
-    for (const Case& c : cases) {
-        Scintilla::Selection sel;
-        if (c.selection_start >= 0)
-            sel.SetSelection(
-                Scintilla::SelectionRange(boundary(c.selection_end), boundary(c.selection_start)));
-        const int x_start = 8 * c.view_start;
-        const int x_end = x_start + view_width;
-        auto visible = [&](BreakFinder& bf) {
-            std::vector<Segment> out;
-            while (bf.More()) {
-                const TextSegment ts = bf.Next();
-                // What the drawing keeps: segments that overlap the view (PRectangle::Intersects).
-                if (ll.positions[ts.start] >= x_end) break;
-                if (ll.positions[ts.end()] > x_start)
-                    out.push_back({ts.start, ts.length, ts.representation != nullptr});
-            }
-            return out;
-        };
-        BreakFinder whole(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc, &reprs,
-                          nullptr);
-        BreakFinder shown(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc, &reprs,
-                          nullptr, x_end);
-        const std::vector<Segment> expected = visible(whole);
-        ASSERT_FALSE(expected.empty()) << c.name;
-        ASSERT_EQ(expected, visible(shown))
-            << c.name << ": view at " << c.view_start << ", selection " << c.selection_start << ".."
-            << c.selection_end;
-    }
+    // Marks that colour the text (INDIC_TEXTFORE) break segments as the selection does: short
+    // ones throughout and a long one across a long run.
+    doc.InsertString(0, text.data(), length);
+    doc.decorations->SetCurrentIndicator(8);
+    for (int pos = 7; pos + 5 < length; pos += 37) doc.decorations->FillRange(pos, 1, 5);
+    doc.decorations->FillRange(28500, 1, 1700);
+    Scintilla::ViewStyle marks;
+    marks.indicators[8] = Scintilla::Indicator(INDIC_TEXTFORE);
+    marks.indicatorsSetFore = true;
+    const Scintilla::ViewStyle* const views[] = {nullptr, &marks};
+    std::size_t most_with_marks = 0;  // segments in a view, at most
+    for (const Scintilla::ViewStyle* view : views)
+        for (const Case& c : cases) {
+            Scintilla::Selection sel;
+            if (c.selection_start >= 0)
+                sel.SetSelection(Scintilla::SelectionRange(boundary(c.selection_end),
+                                                           boundary(c.selection_start)));
+            const int x_start = 8 * c.view_start;
+            const int x_end = x_start + view_width;
+            auto visible = [&](BreakFinder& bf) {
+                std::vector<Segment> out;
+                while (bf.More()) {
+                    const TextSegment ts = bf.Next();
+                    // What the drawing keeps: segments that overlap the view
+                    // (PRectangle::Intersects).
+                    if (ll.positions[ts.start] >= x_end) break;
+                    if (ll.positions[ts.end()] > x_start)
+                        out.push_back({ts.start, ts.length, ts.representation != nullptr});
+                }
+                return out;
+            };
+            BreakFinder whole(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc,
+                              &reprs, view);
+            BreakFinder shown(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc,
+                              &reprs, view, x_end);
+            const std::vector<Segment> expected = visible(whole);
+            ASSERT_FALSE(expected.empty()) << c.name;
+            if (view) most_with_marks = std::max(most_with_marks, expected.size());
+            ASSERT_EQ(expected, visible(shown))
+                << c.name << (view ? ", with marks" : "") << ": view at " << c.view_start
+                << ", selection " << c.selection_start << ".." << c.selection_end;
+        }
+    // The marks did cut the text (a view of 112 bytes holds about six words).
+    EXPECT_GT(most_with_marks, 10u);
 }
 
 }  // namespace
