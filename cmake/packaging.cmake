@@ -13,22 +13,30 @@ set(SKERRIN_RES ${CMAKE_CURRENT_SOURCE_DIR}/resources)
 
 if(WIN32)
   # Everything in one folder: the program finds my_icon.ico beside itself, and Qt finds its
-  # plugins and translations there too.
-  install(TARGETS skerrin RUNTIME DESTINATION .)
-  install(FILES ${SKERRIN_RES}/my_icon.ico DESTINATION .)
-  # ICU and xxHash come as DLLs from vcpkg or MSYS2; the system's own DLLs stay out.
-  install(TARGETS skerrin RUNTIME_DEPENDENCIES
-    PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^qt6"
-    POST_EXCLUDE_REGEXES "[/\\\\][Ss]ystem32[/\\\\]" "[/\\\\][Ww]indows[/\\\\]"
-    DIRECTORIES $<TARGET_FILE_DIR:ICU::uc> ${CMAKE_PREFIX_PATH} $ENV{PATH}
+  # plugins and translations there too. ICU and xxHash come as DLLs from vcpkg or MSYS2, found beside their import libraries or on
+  # the PATH; the system's own DLLs stay out, and windeployqt brings Qt's.
+  get_target_property(SKERRIN_ICU_LIB ICU::uc IMPORTED_LOCATION)
+  get_filename_component(SKERRIN_ICU_DIR "${SKERRIN_ICU_LIB}" DIRECTORY)
+  get_filename_component(SKERRIN_XXHASH_DIR "${XXHASH_LIBRARY}" DIRECTORY)
+  install(TARGETS skerrin
+    RUNTIME_DEPENDENCIES
+      PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^[Qq]t6"
+      POST_EXCLUDE_REGEXES "[/\\\\][Ss]ystem32[/\\\\]" "[/\\\\][Ww]indows[/\\\\]"
+      DIRECTORIES ${SKERRIN_ICU_DIR} ${SKERRIN_ICU_DIR}/../bin ${SKERRIN_XXHASH_DIR}
+                  ${SKERRIN_XXHASH_DIR}/../bin $ENV{PATH}
     RUNTIME DESTINATION .)
-  get_target_property(SKERRIN_QMAKE Qt6::qmake IMPORTED_LOCATION)
-  get_filename_component(SKERRIN_QT_BIN "${SKERRIN_QMAKE}" DIRECTORY)
-  find_program(SKERRIN_WINDEPLOYQT windeployqt HINTS "${SKERRIN_QT_BIN}" REQUIRED)
-  # windeployqt copies the Qt DLLs, the platform and style plugins and Qt's translations
-  # (qtbase_ru.qm) next to the installed executable.
+  install(FILES ${SKERRIN_RES}/my_icon.ico DESTINATION .)
+  # Qt's own build names the tool as a target; vcpkg keeps it under tools/Qt6/bin.
+  if(TARGET Qt6::windeployqt)
+    get_target_property(SKERRIN_WINDEPLOYQT Qt6::windeployqt IMPORTED_LOCATION)
+  else()
+    find_program(SKERRIN_WINDEPLOYQT windeployqt REQUIRED
+      HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} ${QT6_INSTALL_PREFIX}/tools/Qt6/bin)
+  endif()
+  # windeployqt copies the Qt DLLs, the platform and style plugins, the compiler's runtime and
+  # Qt's Russian translations (qtbase_ru.qm) next to the installed executable.
   install(CODE "
-    execute_process(COMMAND \"${SKERRIN_WINDEPLOYQT}\" --no-compiler-runtime --no-opengl-sw
+    execute_process(COMMAND \"${SKERRIN_WINDEPLOYQT}\" --no-opengl-sw
                             --no-system-d3d-compiler --translations ru
                             \"\${CMAKE_INSTALL_PREFIX}/skerrin.exe\"
                     RESULT_VARIABLE rc)

@@ -3,14 +3,17 @@
 # private Xvfb, in both palettes' default (dark), under C.UTF-8 and ru_RU.UTF-8 and at 100 %,
 # 150 % and 200 % scale: each appears with its Russian title and the main window at its size,
 # and each is photographed into <build>/e2e/dialogs/ to be looked at.
-# Usage: dialogs.sh <path-to-skerrin>
+# Then a Python sample in the dark palette and, chosen in the View menu, the light one.
+# Usage: dialogs.sh <path-to-skerrin> <source-dir>
+# SKERRIN_UPDATE_SCREENSHOT=1 also writes <source-dir>/docs/screenshot-dark.png and -light.png.
 set -u
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 <path-to-skerrin>" >&2
+if [[ $# -ne 2 ]]; then
+    echo "usage: $0 <path-to-skerrin> <source-dir>" >&2
     exit 2
 fi
 SKERRIN=$(readlink -f "$1")
+SRC=$(readlink -f "$2")
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 XSHOT=(/usr/bin/python3 "$HERE/xshot.py")
 XCLOSE=(/usr/bin/python3 "$HERE/xclose.py")
@@ -137,5 +140,63 @@ for run in C.UTF-8:1 ru_RU.UTF-8:1 ru_RU.UTF-8:1.5 ru_RU.UTF-8:2; do
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
 done
+# ---- the two palettes ---------------------------------------------------------------------------
+cat >"$WORK/sample.py" <<'PY'
+# Skerrin: небольшой быстрый редактор
+import os
+
+
+def count_words(path):
+    """Считает слова в файле."""
+    with open(path, encoding="utf-8") as f:
+        return sum(len(line.split()) for line in f)  # по строкам
+
+
+class Report:
+    def __init__(self, paths):
+        self.paths = paths
+
+    def total(self):
+        if not self.paths:
+            return 0
+        return sum(count_words(p) for p in self.paths)
+
+
+if __name__ == "__main__":
+    print(Report([os.__file__]).total())
+PY
+(cd "$WORK" && exec env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$SKERRIN" sample.py) \
+    >"$TMP/app.log" 2>&1 &
+pid=$!
+APP_PIDS+=("$pid")
+if main=$(wait_window "$pid" "Skerrin - sample.py"); then
+    xdotool windowmove "$main" 0 0 2>/dev/null
+    sleep 0.5
+    shot "$main" palette-dark >/dev/null
+    dark_bg=$("${XSHOT[@]}" pixel 700 500)
+    # The View menu is the fifth title of the menu bar, its light palette the third item.
+    read -r vx vy <<<"$(/usr/bin/python3 "$HERE/xmenus.py" 0 2 600 16 5 2>/dev/null)"
+    xdotool mousemove "${vx:-0}" "${vy:-0}" click 1
+    sleep 0.3
+    xdotool key Down Down Down Return
+    sleep 0.3
+    xdotool mousemove 500 300 click 1
+    xdotool key ctrl+Home
+    sleep 0.5
+    shot "$main" palette-light >/dev/null
+    light_bg=$("${XSHOT[@]}" pixel 700 500)
+    if [[ $dark_bg == 1e1e1e && $light_bg != "$dark_bg" ]]; then
+        pass "the sample in the dark palette (#$dark_bg) and, from the View menu, the light (#$light_bg)"
+    else
+        fail "the palettes should differ: dark #$dark_bg, light #$light_bg"
+    fi
+    if [[ ${SKERRIN_UPDATE_SCREENSHOT:-} == 1 ]]; then
+        cp "$OUT_DIR/palette-dark.png" "$SRC/docs/screenshot-dark.png" &&
+            cp "$OUT_DIR/palette-light.png" "$SRC/docs/screenshot-light.png" &&
+            pass "copied to $SRC/docs/screenshot-dark.png and -light.png"
+    fi
+else
+    fail "the sample opens (saw: $(titles_of "$pid"))"
+fi
 echo "screenshots: $OUT_DIR"
 finish
