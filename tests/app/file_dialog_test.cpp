@@ -9,10 +9,13 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QListView>
+#include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <map>
+#include <memory>
 
 #include "app/file_dialog_model.h"
 
@@ -36,6 +39,13 @@ class RussianFileDialog : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        // Qt's dialog keeps its sidebar width and columns in the user's QtProject settings and
+        // restores them: each test starts from none, in a folder of its own.
+        ASSERT_TRUE(settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        dialog_owner = std::make_unique<QFileDialog>();
+        QFileDialog& dialog = *dialog_owner;
         const QDateTime when(QDate(2026, 12, 21), QTime(5, 0));
         for (const Entry& e : entries) {
             const QString path = QDir(dir.path()).filePath(QString::fromUtf8(e.name));
@@ -85,7 +95,8 @@ class RussianFileDialog : public ::testing::Test {
     }
 
     QTemporaryDir dir;
-    QFileDialog dialog;
+    QTemporaryDir settings;
+    std::unique_ptr<QFileDialog> dialog_owner;
     QTreeView* tree = nullptr;
 };
 
@@ -109,16 +120,20 @@ TEST_F(RussianFileDialog, ShowsSizesTypesAndDatesInRussian) {
 }
 
 TEST_F(RussianFileDialog, TheSidebarShowsItsEntriesUncut) {
-    auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* sidebar = dialog_owner->findChild<QListView*>(QStringLiteral("sidebar"));
     ASSERT_NE(sidebar, nullptr);
     QAbstractItemModel* places = sidebar->model();
     ASSERT_GT(places->rowCount(), 0);
     const QFontMetrics metrics = sidebar->fontMetrics();
     for (int row = 0; row < places->rowCount(); ++row) {
-        const QString text = places->index(row, 0).data().toString();
+        // "Computer" reads "Компьютер" once Qt's Russian translations are loaded.
+        QString text = places->index(row, 0).data().toString();
+        if (text == QStringLiteral("Computer")) text = QStringLiteral("Компьютер");
         SCOPED_TRACE(text.toStdString());
-        EXPECT_GE(sidebar->viewport()->width(),
-                  metrics.horizontalAdvance(text) + sidebar->iconSize().width() + 8);
+        const int icon = sidebar->iconSize().isValid()
+                             ? sidebar->iconSize().width()
+                             : sidebar->style()->pixelMetric(QStyle::PM_SmallIconSize);
+        EXPECT_GE(sidebar->viewport()->width(), metrics.horizontalAdvance(text) + icon + 8);
     }
 }
 
