@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "app/accessible_names.h"
 #include "app/file_drops.h"
 #include "app/session_end.h"
 #include "app/window_events.h"
@@ -58,6 +59,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
         if (!busy) open_file_by_path(path);
     });
     guard_session_end(*this);
+    name_for_screen_readers(*this);
     if (!arguments.isEmpty() && QFileInfo::exists(arguments.first()))
         open_file_by_path(arguments.first());
 }
