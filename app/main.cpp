@@ -2,6 +2,8 @@
 // the event loop.
 #include <QApplication>
 #include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,6 +48,15 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QLatin1String(icon_theme_name));
 
     install_russian_translations();
+    // Qt's file dialog saves its history, last folder and column widths under the user's
+    // "QtProject" settings when it closes; the program keeps nothing between runs, so those go
+    // to a folder of this run that is removed at exit (the path has no effect on the Windows
+    // registry, where the native dialog still writes them).
+    QTemporaryDir run_settings;
+    if (run_settings.isValid()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, run_settings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, run_settings.path());
+    }
 
     QStringList arguments;
     if (request.file) arguments.append(QString::fromStdString(*request.file));

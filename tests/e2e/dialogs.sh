@@ -60,6 +60,7 @@ touch -d '2026-12-21 05:00' "$WORK"/* "$WORK/Папка"
 XVFB_SCREEN=2200x1400x24 start_xvfb 600 100
 export HOME="$TMP/home"
 mkdir -p "$HOME"
+unset XDG_CONFIG_HOME
 
 # Prints the id of a visible window of PID other than the main window MAIN, once there is one.
 other_window() {
@@ -197,6 +198,14 @@ if main=$(wait_window "$pid" "Skerrin - sample.py"); then
     fi
 else
     fail "the sample opens (saw: $(titles_of "$pid"))"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+# The dialogs were opened and closed a dozen times: Qt would have kept their history.
+if [[ ! -e $HOME/.config/QtProject.conf ]]; then
+    pass "the dialogs left no settings in \$HOME/.config"
+else
+    fail "the program keeps no settings, yet wrote $HOME/.config/QtProject.conf: $(head -c 300 "$HOME/.config/QtProject.conf")"
 fi
 echo "screenshots: $OUT_DIR"
 finish
