@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "app/skerrin.h"
+#include "document/document_history.h"
 #include "document/file_format.h"
 #include "document/file_io.h"
 #include "document/load_stream.h"
 #include "document/save_stream.h"
 #include "document/save_target.h"
 #include "document/system_error.h"
+#include "editor/change_tracker.h"
 #include "editor/scintilla.h"
 
 namespace {
@@ -156,11 +158,11 @@ void Skerrin::set_title_for(const QString& path) {
 }
 
 void Skerrin::new_file() {
-    text_area->clear_all();
-    current_file.reset();
+    // A document of its own: the text shown before stays, untouched, as the step before.
     last_saved_content = text_digest::of({});
+    history->push(text_area->create_document(), {{}, {}, last_saved_content});
     text_area->set_save_point();
-    save_point_digest = last_saved_content;
+    current_file.reset();
     root->setWindowTitle(QStringLiteral("Skerrin - Новый файл"));
     update_line_numbers();
     update_status_bar();
@@ -175,23 +177,35 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     if (!open_for_reading(path, file, error)) return false;
     const BusyWhile busy_while(busy, stop_requested);
     const qint64 file_size = file.size();
-    // The reading and the insertion each count once the file's size.
-    ProgressReport progress(prompts, QStringLiteral("Открывается"), path, 2 * file_size,
+    ProgressReport progress(prompts, QStringLiteral("Открывается"), path, file_size,
                             file_size > open_bytes_per_second, stop_requested, progress_interval);
-    // The whole file is read and checked before the document changes, so that a fault, a failed
-    // read, a lack of memory or a cancel leaves the text and its undo and redo history exactly as
-    // they were: once the component has recorded an edit, the steps to redo are gone. The file
-    // is read once only; read again to be inserted, it could have changed since it was checked.
-    // Its text waits in blocks, each given back as soon as the component holds it, so that at
-    // the peak the text stands twice, as in the component beside the undo record of its insertion.
-    struct Block {
-        std::unique_ptr<char[]> bytes;
-        std::size_t size;
-    };
-    std::vector<Block> blocks;
+    // The file fills a document of its own, which is shown only once all of it has been read
+    // and checked: a fault, a failed read, a lack of memory or a cancel leaves the document shown
+    // and the whole history, its steps to redo included, exactly as they were. The file is read
+    // once only; read again to be shown, it could have changed since it was checked.
+    //
+    // The component cannot be used safely after a failed allocation, so the memory the document
+    // will take is asked for first and given back at once (untouched, it costs no time).
+    const qint64 capacity = file_size + edit_room(std::size_t(file_size));
+    try {
+        const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(capacity));
+        // Seen by no one, it would be optimised away.
+        allocation_probe = buffer.get();
+    } catch (const std::bad_alloc&) {
+        error = file_io::out_of_memory_loading();
+        return false;
+    }
+    // The room must exceed what is typed later, as the component regrows a gap no larger than
+    // the insertion; CR LF read as LF leaves more room still.
+    std::unique_ptr<TextArea::Loader> loader = text_area->create_loader(capacity);
+    if (!loader) {
+        error = file_io::out_of_memory_loading();
+        return false;
+    }
     text_digest::Builder digest;
+    TextCounter counter;
     qint64 text_length = 0, read = 0;
-    bool cancelled = false, too_large = false, no_memory = false;
+    bool too_large = false, no_memory = false;
     const load_stream::Result result = load_stream::read_text(
         [&](char* into, std::size_t room) -> std::int64_t {
             const qint64 got = read_block(file, into, qint64(room), error);
@@ -203,21 +217,16 @@ bool Skerrin::load_file(const QString& path, QString& error) {
                 too_large = true;
                 return false;
             }
-            try {
-                auto bytes = std::make_unique_for_overwrite<char[]>(text.size());
-                std::memcpy(bytes.get(), text.data(), text.size());
-                blocks.push_back({std::move(bytes), text.size()});
-            } catch (const std::bad_alloc&) {
+            // Whole characters only go in, so the counts judge each character against the one
+            // before it.
+            if (!loader->add(text)) {
                 no_memory = true;
                 return false;
             }
             digest.add(text);
+            counter.add(text);
             text_length += qint64(text.size());
-            if (!progress.step(read, true)) {
-                cancelled = true;
-                return false;
-            }
-            return true;
+            return progress.step(read, true);
         },
         std::size_t(load_block));
     switch (result.outcome) {
@@ -234,46 +243,9 @@ bool Skerrin::load_file(const QString& path, QString& error) {
                                 : QString();
             return false;
     }
-    // The component cannot be used safely after a failed allocation, so the memory the insertion
-    // will take is asked for first and given back at once (untouched, it costs no time): the
-    // buffer with its room, and the undo record's copy of one block, which the blocks already
-    // given back make room for.
-    try {
-        const auto buffer = std::make_unique_for_overwrite<char[]>(
-            std::size_t(text_length + edit_room(std::size_t(text_length))));
-        const auto undo_record = std::make_unique_for_overwrite<char[]>(std::size_t(load_block));
-        // Seen by no one, the two would be optimised away.
-        allocation_probe = buffer.get();
-        allocation_probe = undo_record.get();
-    } catch (const std::bad_alloc&) {
-        error = file_io::out_of_memory_loading();
-        return false;
-    }
-    TextArea& area = *text_area;
-    // The removal and the insertion undo as one step of their own: the component would otherwise
-    // merge text typed at the end of the loaded text into the load, and one undo would take
-    // back both.
-    area.begin_undo_group();
-    area.clear_all();
-    // The room must exceed what is inserted, as the component regrows a gap no larger than the
-    // insertion. A failed allocation in here is not caught: the component's buffer counts its
-    // new room before allocating it, so it is not safe to go on using after one.
-    if (text_length > 0) area.reserve(text_length + edit_room(std::size_t(text_length)));
-    qint64 inserted = 0;
-    for (Block& block : blocks) {
-        // Whole characters only go in: the running totals judge each inserted character against
-        // the one before it, and half a space of two or three bytes is no space.
-        area.add_text({block.bytes.get(), block.size});
-        block.bytes.reset();
-        inserted += qint64(block.size);
-        // No stop once the document is being replaced.
-        progress.step(file_size + inserted * file_size / std::max<qint64>(text_length, 1), false);
-    }
-    area.end_undo_group();
-    area.set_first_visible_line(0);
     last_saved_content = digest.result();
-    area.set_save_point();
-    save_point_digest = last_saved_content;
+    history->push(loader->finish(), {counter.totals(), {}, last_saved_content});
+    text_area->set_save_point();
     return true;
 }
 

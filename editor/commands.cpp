@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/skerrin.h"
+#include "document/document_history.h"
 #include "document/file_format.h"
 #include "editor/case_mapping.h"
 #include "editor/scintilla.h"
@@ -158,8 +159,8 @@ bool Skerrin::paste_text() {
 }
 
 bool Skerrin::undo_action() {
-    if (!text_area->can_undo()) return true;
-    text_area->undo();
+    if (!history->can_undo()) return true;
+    history->undo();
     apply_highlighting();
     update_line_numbers();
     update_status_bar();
@@ -167,8 +168,8 @@ bool Skerrin::undo_action() {
 }
 
 bool Skerrin::redo_action() {
-    if (!text_area->can_redo()) return true;
-    text_area->redo();
+    if (!history->can_redo()) return true;
+    history->redo();
     apply_highlighting();
     update_line_numbers();
     update_status_bar();

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 
 namespace {
 
@@ -81,12 +83,8 @@ TextArea::TextArea(QWidget* parent)
     send(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
     sci->setObjectName("text_area");
     sci->setFrameShape(QFrame::NoFrame);
-    send(QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
-    send(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_LF);
+    configure_document();
     send(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1);
-    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
-    send(QsciScintillaBase::SCI_SETTABWIDTH, 8);
-    send(QsciScintillaBase::SCI_SETUSETABS, 1);
     send(QsciScintillaBase::SCI_SETWRAPMODE, QsciScintillaBase::SC_WRAP_NONE);
     for (int margin = 0; margin < 5; ++margin)
         send(QsciScintillaBase::SCI_SETMARGINWIDTHN, margin, 0);
@@ -119,6 +117,14 @@ void TextArea::connect_notifications() {
     QObject::connect(
         sci, &QsciScintillaBase::SCN_MODIFIED, context.get(),
         [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            constexpr int change =
+                QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+            constexpr int undo_or_redo =
+                QsciScintillaBase::SC_PERFORMED_UNDO | QsciScintillaBase::SC_PERFORMED_REDO;
+            if ((type & change) && !(type & undo_or_redo)) {
+                redo_steps = 0;
+                if (on_new_edit) on_new_edit();
+            }
             if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) && on_before_insert)
                 on_before_insert(position, length);
             else if ((type & QsciScintillaBase::SC_MOD_BEFOREDELETE) && on_before_delete)
@@ -251,19 +257,27 @@ void TextArea::delete_range(Pos pos, Pos len) {
     send(QsciScintillaBase::SCI_DELETERANGE, pos, len);
 }
 void TextArea::undo() {
+    if (!can_undo()) return;
     send(QsciScintillaBase::SCI_UNDO);
+    ++redo_steps;
 }
 void TextArea::redo() {
+    if (!can_redo()) return;
     send(QsciScintillaBase::SCI_REDO);
+    --redo_steps;
 }
 bool TextArea::can_undo() const {
     return send(QsciScintillaBase::SCI_CANUNDO) != 0;
 }
 bool TextArea::can_redo() const {
-    return send(QsciScintillaBase::SCI_CANREDO) != 0;
+    return redo_steps > 0 && send(QsciScintillaBase::SCI_CANREDO) != 0;
+}
+void TextArea::forget_redo() {
+    redo_steps = 0;
 }
 void TextArea::empty_undo_history() {
     send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    redo_steps = 0;
 }
 void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
     send(QsciScintillaBase::SCI_SETTARGETRANGE, begin, end);
@@ -503,7 +517,98 @@ void TextArea::set_tab_stops() {
     };
     const double eight_digits = 8 * width('0'), space = width(' ');
     const long count = space > 0 ? std::max(1L, std::lround(eight_digits / space)) : 8;
+    tab_stops = static_cast<int>(count);
     send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(count));
+}
+
+void TextArea::configure_document() {
+    send(QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
+    send(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_LF);
+    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+    send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(tab_stops));
+    send(QsciScintillaBase::SCI_SETUSETABS, 1);
+}
+
+std::intptr_t TextArea::make(unsigned message, std::uintptr_t w, std::intptr_t l) {
+    if (!maker) {
+        maker = new QsciScintillaBase(sci);
+        maker->setObjectName("document_maker");
+        maker->hide();
+        maker_direct = reinterpret_cast<DirectFunction>(
+            maker->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTFUNCTION));
+        maker_handle = maker->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTPOINTER);
+    }
+    return maker_direct(maker_handle, message, w, l);
+}
+
+TextArea::Document TextArea::document() const {
+    return send(QsciScintillaBase::SCI_GETDOCPOINTER);
+}
+TextArea::Document TextArea::create_document() {
+    return make(QsciScintillaBase::SCI_CREATEDOCUMENT, 0,
+                QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+}
+void TextArea::hold(Document doc) {
+    send(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0, doc);
+}
+void TextArea::release(Document doc) {
+    send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, doc);
+}
+
+TextArea::ViewState TextArea::view_state() const {
+    return {anchor(), caret(), first_visible_line(), x_offset(), redo_steps};
+}
+
+void TextArea::show_document(Document doc, const ViewState& state) {
+    send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, doc);
+    configure_document();
+    redo_steps = state.redo_steps;
+    select(state.anchor, state.caret);
+    set_first_visible_line(state.first_visible_line);
+    send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(state.x_offset));
+}
+
+// The component's loader interface (its ILoader.h, which this build of it does not install):
+// the same three methods in the same order.
+#ifdef _WIN32
+#define SKERRIN_SCI_METHOD __stdcall
+#else
+#define SKERRIN_SCI_METHOD
+#endif
+struct TextArea::Loader::Interface {
+    virtual int SKERRIN_SCI_METHOD Release() = 0;
+    virtual int SKERRIN_SCI_METHOD AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* SKERRIN_SCI_METHOD ConvertToDocument() = 0;
+
+  protected:
+    ~Interface() = default;
+};
+
+std::unique_ptr<TextArea::Loader> TextArea::create_loader(Pos bytes) {
+    Loader::Interface* loader = nullptr;
+    try {
+        loader = reinterpret_cast<Loader::Interface*>(
+            make(QsciScintillaBase::SCI_CREATELOADER, static_cast<std::uintptr_t>(bytes),
+                 QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!loader) return nullptr;
+    return std::unique_ptr<Loader>(new Loader(loader));
+}
+
+TextArea::Loader::~Loader() {
+    if (loader) loader->Release();
+}
+
+bool TextArea::Loader::add(std::string_view bytes) {
+    return loader->AddData(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())) == 0;
+}
+
+TextArea::Document TextArea::Loader::finish() {
+    void* doc = loader->ConvertToDocument();
+    loader = nullptr;  // the loader's reference is the document's now
+    return reinterpret_cast<Document>(doc);
 }
 
 namespace {

@@ -68,7 +68,11 @@ class TextArea {
     void undo();
     void redo();
     bool can_undo() const;
+    // Whether a step undone since the document's last edit can be redone.
     bool can_redo() const;
+    // What could be redone is no step any more, as after an edit (the component keeps it,
+    // out of reach, until the document's next edit).
+    void forget_redo();
     void empty_undo_history();
     // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
     void replace_range(Pos begin, Pos end, std::string_view bytes);
@@ -186,7 +190,53 @@ class TextArea {
     // `end`, or for what an edit changes.
     void set_styled(Pos begin, Pos end);
 
+    // Documents. The component holds any number of documents, each with its own text, undo
+    // history, marks and save point, and shows one of them; a document lives while something
+    // holds it (the view holds the one shown). Handles are the component's own.
+    using Document = std::intptr_t;
+    Document document() const;  // the one shown
+    // A new empty document without a style buffer, held once by the caller.
+    Document create_document();
+    void hold(Document doc);
+    void release(Document doc);
+    // Where the view stands in a document: kept while another one is shown.
+    struct ViewState {
+        Pos anchor = 0;
+        Pos caret = 0;
+        Pos first_visible_line = 0;
+        int x_offset = 0;
+        std::size_t redo_steps = 0;  // of the document's own history
+    };
+    ViewState view_state() const;
+    // Shows `doc`, giving it this program's settings (UTF-8, LF, the tab stops, undo collected),
+    // and puts the view where `state` says, without scrolling to the caret.
+    void show_document(Document doc, const ViewState& state);
+
+    // Fills a new document piece by piece without the view: the component's loader, which may
+    // be filled on any thread, and which records no undo step for what it is given.
+    class Loader {
+      public:
+        ~Loader();  // a loader not finished is given back with what it holds
+        Loader(const Loader&) = delete;
+        Loader& operator=(const Loader&) = delete;
+        // Appends `bytes`; false when the memory for them ran out (the loader is then to be
+        // given back).
+        bool add(std::string_view bytes);
+        // The document made, held once by the caller.
+        Document finish();
+
+      private:
+        friend class TextArea;
+        struct Interface;  // the component's
+        explicit Loader(Interface* loader) : loader(loader) {}
+        Interface* loader;
+    };
+    // A loader whose buffer has room for `bytes`; empty when there is no memory for it.
+    std::unique_ptr<Loader> create_loader(Pos bytes);
+
     // Notifications. Positions and lengths are bytes.
+    // An edit is about to be recorded that is neither an undo nor a redo.
+    std::function<void()> on_new_edit;
     std::function<void(Pos, Pos)> on_before_insert;
     std::function<void(Pos, Pos)> on_before_delete;
     std::function<void(Pos)> on_style_needed;
@@ -197,7 +247,20 @@ class TextArea {
     void connect_notifications();
 
     void set_tab_stops();
+    // Steps of the shown document's undo history that can be redone. Counted here, as the
+    // component's own count includes steps forgotten by forget_redo.
+    std::size_t redo_steps = 0;
+    // The settings the component keeps in each document rather than in the view.
+    void configure_document();
+    int tab_stops = 8;
+    // Creating a document (SCI_CREATEDOCUMENT, SCI_CREATELOADER) also resets the line map of the
+    // view it is asked of, which then shows a single line of its own document: documents are
+    // made by this hidden view instead.
     using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
+    QsciScintillaBase* maker = nullptr;
+    DirectFunction maker_direct = nullptr;
+    void* maker_handle = nullptr;
+    std::intptr_t make(unsigned message, std::uintptr_t w, std::intptr_t l);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;
     void* direct_handle = nullptr;
