@@ -158,10 +158,13 @@ void Skerrin::set_title_for(const QString& path) {
 }
 
 void Skerrin::new_file() {
-    // A document of its own: the text shown before stays, untouched, as the step before.
+    // A document of its own: the text shown before stays, untouched, as the step before. An
+    // empty document stays as it is: emptying it would change nothing, and make no step.
     last_saved_content = text_digest::of({});
-    history->push(text_area->create_document(), {{}, {}, last_saved_content});
+    if (text_area->length() > 0)
+        history->push(text_area->create_document(), {{}, {}, last_saved_content});
     text_area->set_save_point();
+    save_point_digest = last_saved_content;
     current_file.reset();
     root->setWindowTitle(QStringLiteral("Skerrin - Новый файл"));
     update_line_numbers();
@@ -244,8 +247,12 @@ bool Skerrin::load_file(const QString& path, QString& error) {
             return false;
     }
     last_saved_content = digest.result();
-    history->push(loader->finish(), {counter.totals(), {}, last_saved_content});
+    if (text_length > 0 || text_area->length() > 0)
+        history->push(loader->finish(), {counter.totals(), {}, last_saved_content});
+    else
+        loader.reset();  // an empty file over an empty document: no step, as nothing changes
     text_area->set_save_point();
+    save_point_digest = last_saved_content;
     return true;
 }
 
