@@ -165,6 +165,17 @@ class Skerrin {
     // save, from which the program tells beforehand whether the work takes over a second.
     qint64 open_bytes_per_second = qint64(200) << 20;
     qint64 save_bytes_per_second = qint64(800) << 20;
+    // Rough speeds of this machine's undo, redo and other edits of big stretches (New, cut,
+    // paste, case conversion, replace all), from which a command tells beforehand whether it may
+    // take over half a second: then it shows the wait cursor.
+    qint64 undo_bytes_per_second = qint64(250) << 20;
+    qint64 redo_bytes_per_second = qint64(120) << 20;
+    qint64 edit_bytes_per_second = qint64(150) << 20;
+    // Whether work on `bytes` at `bytes_per_second` may take over half a second. The speeds
+    // vary by half between runs, so the line is drawn at a quarter.
+    static bool may_be_long(qint64 bytes, qint64 bytes_per_second) {
+        return bytes > bytes_per_second / 4;
+    }
     // How often a progress dialog hears of the work, and the windows repaint.
     std::chrono::milliseconds progress_interval{50};
     bool close_requested = false;

@@ -40,9 +40,9 @@ void DocumentHistory::redo() {
 
 void DocumentHistory::show(std::size_t slot) {
     leave(entries[at].kept);
-    entries[at].view = area.view_state();
+    entries[at].view = area.leave_document();
     at = slot;
-    area.show_document(entries[at].doc, entries[at].view);
+    area.show_document(entries[at].doc, std::move(entries[at].view));
     enter(entries[at].kept);
 }
 

@@ -1,13 +1,18 @@
 // New, open, save, save as, the title and the exit guard.
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "app/skerrin.h"
@@ -22,6 +27,10 @@
 #include "editor/scintilla.h"
 
 namespace {
+
+QString changed_while_read() {
+    return QStringLiteral("файл изменился, пока его читали");
+}
 
 const QString error_title = QStringLiteral("Ошибка");
 const QString load_failed = QStringLiteral("Не удалось открыть файл:\n");
@@ -158,8 +167,9 @@ void Skerrin::set_title_for(const QString& path) {
 }
 
 void Skerrin::new_file() {
-    // A document of its own: the text shown before stays, untouched, as the step before. An
-    // empty document stays as it is: emptying it would change nothing, and make no step.
+    // A document of its own: the text shown before stays, untouched, as the step before, and
+    // nothing is copied, so this takes no time whatever the size of the text. An empty document
+    // stays as it is: emptying it would change nothing, and make no step.
     last_saved_content = text_digest::of({});
     if (text_area->length() > 0)
         history->push(text_area->create_document(), {{}, {}, last_saved_content});
@@ -175,80 +185,176 @@ void Skerrin::open_file() {
     if (const auto path = prompts.open_path()) open_file_by_path(*path);
 }
 
+namespace {
+
+// The reading, checking and filling of a load, done on a worker thread of its own while the
+// event thread shows the progress: the component's zeroing of the buffer alone (0.3-0.4 s for
+// 1 GB) held the window still. The two go in step, one block at a time: the worker waits at the
+// end of each block until the event thread has heard of it, so that "Отмена" stops the work at
+// the block it came in, or the next, as when both ran on one thread.
+class LoadWork {
+  public:
+    LoadWork(QFile& file, qint64 file_size, TextArea::Loader& loader)
+        : file(file), file_size(file_size), loader(loader) {}
+
+    // On the worker.
+    void run() {
+        const qint64 capacity = file_size + edit_room(std::size_t(file_size));
+        // The component cannot be used safely after a failed allocation, so the memory the
+        // document will take is asked for first and given back at once (untouched, it costs no
+        // time).
+        try {
+            const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(capacity));
+            // Seen by no one, it would be optimised away.
+            allocation_probe = buffer.get();
+        } catch (const std::bad_alloc&) {
+            no_memory = true;
+            return finish(load_stream::Outcome::stopped);
+        }
+        // The room must exceed what is typed later, as the component regrows a gap no larger
+        // than the insertion; CR LF read as LF leaves more room still.
+        if (!loader.start(capacity)) {
+            no_memory = true;
+            return finish(load_stream::Outcome::stopped);
+        }
+        if (!block_done()) return finish(load_stream::Outcome::stopped);
+        const load_stream::Result result = load_stream::read_text(
+            [&](char* into, std::size_t room) -> std::int64_t {
+                const qint64 got = read_block(file, into, qint64(room), error);
+                if (got > 0) read += got;
+                if (read > file_size) {
+                    error = changed_while_read();
+                    return -1;
+                }
+                return got;
+            },
+            [&](std::string_view text) {
+                if (text_length + qint64(text.size()) > TextArea::max_length) {
+                    too_large = true;
+                    return false;
+                }
+                // Whole characters only go in, so the counts judge each character against the
+                // one before it.
+                if (!loader.add(text)) {
+                    no_memory = true;
+                    return false;
+                }
+                digest.add(text);
+                counter.add(text);
+                text_length += qint64(text.size());
+                return block_done();
+            },
+            std::size_t(load_block));
+        if (result.error) error = QString::fromStdString(result.error->description);
+        finish(result.outcome);
+    }
+
+    // On the event thread: waits for the next block, or the end, asking `go_on` at each block
+    // and at least every 20 ms meanwhile; false at the end.
+    template <class GoOn>
+    bool wait(const GoOn& go_on) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::milliseconds(20),
+                         [&] { return state != State::working; });
+        if (state == State::finished) return false;
+        if (stop) {
+            // Asked to stop: the worker stops at the end of its block, or at once when it waits
+            // at one.
+            if (state == State::block) state = State::working;
+            changed.notify_all();
+            return true;
+        }
+        const bool at_block = state == State::block;
+        lock.unlock();
+        const bool keep_on = go_on(read.load());
+        lock.lock();
+        if (!keep_on) stop = true;
+        if (at_block && state == State::block) state = State::working;
+        changed.notify_all();
+        return true;
+    }
+
+    // Read once the worker has finished.
+    load_stream::Outcome outcome = load_stream::Outcome::done;
+    QString error;
+    bool too_large = false, no_memory = false;
+    text_digest::Builder digest;
+    TextCounter counter;
+    qint64 text_length = 0;
+    std::atomic<qint64> read{0};
+
+  private:
+    enum class State { working, block, finished };
+    // Tells of a block and waits until the event thread has heard of it; false to stop.
+    bool block_done() {
+        std::unique_lock lock(mutex);
+        if (stop) return false;
+        state = State::block;
+        changed.notify_all();
+        changed.wait(lock, [&] { return state != State::block; });
+        return !stop;
+    }
+    void finish(load_stream::Outcome result) {
+        std::lock_guard lock(mutex);
+        outcome = result;
+        state = State::finished;
+        changed.notify_all();
+    }
+
+    QFile& file;
+    qint64 file_size;
+    TextArea::Loader& loader;
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::working;
+    bool stop = false;
+};
+
+}  // namespace
+
 bool Skerrin::load_file(const QString& path, QString& error) {
     QFile file;
     if (!open_for_reading(path, file, error)) return false;
     const BusyWhile busy_while(busy, stop_requested);
     const qint64 file_size = file.size();
+    // A file that another program writes meanwhile would load as a mix of its old and new text:
+    // its size and time of change are asked again once it has been read.
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     ProgressReport progress(prompts, QStringLiteral("Открывается"), path, file_size,
                             file_size > open_bytes_per_second, stop_requested, progress_interval);
     // The file fills a document of its own, which is shown only once all of it has been read
     // and checked: a fault, a failed read, a lack of memory or a cancel leaves the document shown
     // and the whole history, its steps to redo included, exactly as they were. The file is read
     // once only; read again to be shown, it could have changed since it was checked.
-    //
-    // The component cannot be used safely after a failed allocation, so the memory the document
-    // will take is asked for first and given back at once (untouched, it costs no time).
-    const qint64 capacity = file_size + edit_room(std::size_t(file_size));
-    try {
-        const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(capacity));
-        // Seen by no one, it would be optimised away.
-        allocation_probe = buffer.get();
-    } catch (const std::bad_alloc&) {
-        error = file_io::out_of_memory_loading();
-        return false;
+    std::unique_ptr<TextArea::Loader> loader = text_area->create_loader();
+    LoadWork work(file, file_size, *loader);
+    {
+        std::thread worker([&] { work.run(); });
+        while (work.wait([&](qint64 read) { return progress.step(read, true); })) {
+        }
+        worker.join();
     }
-    // The room must exceed what is typed later, as the component regrows a gap no larger than
-    // the insertion; CR LF read as LF leaves more room still.
-    std::unique_ptr<TextArea::Loader> loader = text_area->create_loader(capacity);
-    if (!loader) {
-        error = file_io::out_of_memory_loading();
-        return false;
-    }
-    text_digest::Builder digest;
-    TextCounter counter;
-    qint64 text_length = 0, read = 0;
-    bool too_large = false, no_memory = false;
-    const load_stream::Result result = load_stream::read_text(
-        [&](char* into, std::size_t room) -> std::int64_t {
-            const qint64 got = read_block(file, into, qint64(room), error);
-            if (got > 0) read += got;
-            return got;
-        },
-        [&](std::string_view text) {
-            if (text_length + qint64(text.size()) > TextArea::max_length) {
-                too_large = true;
-                return false;
-            }
-            // Whole characters only go in, so the counts judge each character against the one
-            // before it.
-            if (!loader->add(text)) {
-                no_memory = true;
-                return false;
-            }
-            digest.add(text);
-            counter.add(text);
-            text_length += qint64(text.size());
-            return progress.step(read, true);
-        },
-        std::size_t(load_block));
-    switch (result.outcome) {
+    switch (work.outcome) {
         case load_stream::Outcome::done:
+            if (work.read != file_size || file.size() != file_size ||
+                file.fileTime(QFileDevice::FileModificationTime) != modified) {
+                error = changed_while_read();
+                return false;
+            }
             break;
         case load_stream::Outcome::read_failed:
-            return false;  // `error` says why
         case load_stream::Outcome::invalid:
-            error = QString::fromStdString(result.error->description);
+            error = work.error;
             return false;
         case load_stream::Outcome::stopped:
-            error = too_large   ? file_io::too_large(TextArea::max_length)
-                    : no_memory ? file_io::out_of_memory_loading()
-                                : QString();
+            error = work.too_large   ? file_io::too_large(TextArea::max_length)
+                    : work.no_memory ? file_io::out_of_memory_loading()
+                                     : QString();
             return false;
     }
-    last_saved_content = digest.result();
-    if (text_length > 0 || text_area->length() > 0)
-        history->push(loader->finish(), {counter.totals(), {}, last_saved_content});
+    last_saved_content = work.digest.result();
+    if (work.text_length > 0 || text_area->length() > 0)
+        history->push(loader->finish(), {work.counter.totals(), {}, last_saved_content});
     else
         loader.reset();  // an empty file over an empty document: no step, as nothing changes
     text_area->set_save_point();

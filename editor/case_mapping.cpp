@@ -26,7 +26,8 @@ UCaseMap* root_case_map() {
     // The root locale: no language's tailoring (Turkish dotless i, Lithuanian dots) applies.
     static const std::unique_ptr<UCaseMap, CaseMapCloser> map([] {
         UErrorCode status = U_ZERO_ERROR;
-        return ucasemap_open("", 0, &status);
+        UCaseMap* opened = ucasemap_open("", 0, &status);
+        return U_SUCCESS(status) ? opened : nullptr;  // without one, text stays as it is
     }());
     return map.get();
 }
@@ -41,6 +42,7 @@ void append_converted(std::string& out, std::string_view text, Case to) {
     // Most text keeps its length; a second call gets the exact size when it grows.
     std::size_t capacity = text.size() + text.size() / 8 + 16;
     const auto convert_fn = to == Case::upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
+    if (root_case_map() == nullptr) return out.append(text), void();
     for (;;) {
         out.resize(at + capacity);
         UErrorCode status = U_ZERO_ERROR;

@@ -2,14 +2,17 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QWidget>
+#include <functional>
 
 #include "app/skerrin.h"
 #include "document/document_history.h"
 #include "document/file_format.h"
 #include "editor/case_mapping.h"
 #include "editor/scintilla.h"
+#include "editor/wait_cursor.h"
 
 namespace {
 
@@ -24,12 +27,14 @@ constexpr std::size_t conversion_piece = 1 << 20;
 // Converts [begin, end) of the document as one undo step and gives where `caret` stands in the
 // converted text: before the same character as before. Only the bytes that change are replaced,
 // so the undo history keeps no copy of text that stays.
-Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::Case to) {
+Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::Case to,
+                  WaitCursor& wait) {
     area.begin_undo_group();
     std::string piece;
     Pos growth = 0;  // of the text converted so far
     Pos new_caret = caret < begin ? caret : -1;
     for (Pos pos = begin; pos < end;) {
+        wait.keep_painted();
         // The window is copied: the pointer into the component's buffer dies with the first
         // replacement. A piece ends only where the mappings look across no boundary.
         const Pos window_end = std::min<Pos>(end, pos + Pos(2 * conversion_piece));
@@ -117,6 +122,7 @@ bool Skerrin::copy_text() {
 bool Skerrin::cut_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     if (begin >= end) return true;
+    const WaitCursor wait(root, may_be_long(end - begin, edit_bytes_per_second));
     copy_text();
     // A step of its own, which a following Backspace does not join.
     text_area->begin_undo_group();
@@ -141,6 +147,7 @@ bool Skerrin::paste_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     // A paste the component could not address is refused whole, before anything changes.
     if (text_area->length() - (end - begin) + Pos(text.size()) > TextArea::max_length) return true;
+    const WaitCursor wait(root, may_be_long(end - begin + Pos(text.size()), edit_bytes_per_second));
     // The deletion and the insertion are two edits, undone together as one step that text typed
     // after it does not join.
     text_area->begin_undo_group();
@@ -160,6 +167,9 @@ bool Skerrin::paste_text() {
 
 bool Skerrin::undo_action() {
     if (!history->can_undo()) return true;
+    // A step back to the document shown before a New or Open takes no time; a step of the
+    // document's own history may be long (a big paste or replacement taken back).
+    const WaitCursor wait(root, may_be_long(text_area->undo_step_bytes(), undo_bytes_per_second));
     history->undo();
     apply_highlighting();
     update_line_numbers();
@@ -169,6 +179,7 @@ bool Skerrin::undo_action() {
 
 bool Skerrin::redo_action() {
     if (!history->can_redo()) return true;
+    const WaitCursor wait(root, may_be_long(text_area->redo_step_bytes(), redo_bytes_per_second));
     history->redo();
     apply_highlighting();
     update_line_numbers();
@@ -178,15 +189,18 @@ bool Skerrin::redo_action() {
 
 namespace {
 
-void convert_case(TextArea& area, case_mapping::Case to) {
+// `may_be_long` tells long work by the bytes converted.
+void convert_case(TextArea& area, case_mapping::Case to, QWidget* window,
+                  const std::function<bool(Pos)>& may_be_long) {
     Pos begin = area.selection_start(), end = area.selection_end();
     if (begin >= end) {
         begin = 0;
         end = area.length();
     }
+    WaitCursor wait(window, may_be_long(end - begin));
     // Replacing lines above the view would move it; it stays where it was.
     const Pos top = area.first_visible_line();
-    const Pos caret = convert_range(area, begin, end, area.caret(), to);
+    const Pos caret = convert_range(area, begin, end, area.caret(), to, wait);
     area.set_empty_selection(caret);
     if (area.first_visible_line() != top) area.set_first_visible_line(top);
 }
@@ -194,11 +208,13 @@ void convert_case(TextArea& area, case_mapping::Case to) {
 }  // namespace
 
 void Skerrin::convert_to_upper() {
-    convert_case(*text_area, case_mapping::Case::upper);
+    convert_case(*text_area, case_mapping::Case::upper, root,
+                 [this](Pos bytes) { return may_be_long(bytes, edit_bytes_per_second); });
     apply_highlighting();
 }
 
 void Skerrin::convert_to_lower() {
-    convert_case(*text_area, case_mapping::Case::lower);
+    convert_case(*text_area, case_mapping::Case::lower, root,
+                 [this](Pos bytes) { return may_be_long(bytes, edit_bytes_per_second); });
     apply_highlighting();
 }

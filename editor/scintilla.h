@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "editor/undo_ledger.h"
 
 class QObject;
 class QWidget;
@@ -73,6 +77,9 @@ class TextArea {
     // What could be redone is no step any more, as after an edit (the component keeps it,
     // out of reach, until the document's next edit).
     void forget_redo();
+    // The bytes the next undo (redo) takes back (makes again), to tell long work beforehand.
+    Pos undo_step_bytes() const;
+    Pos redo_step_bytes() const;
     void empty_undo_history();
     // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
     void replace_range(Pos begin, Pos end, std::string_view bytes);
@@ -104,7 +111,10 @@ class TextArea {
     Pos doc_line_from_visible(Pos row) const;
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
-    int x_offset() const;   // horizontal scroll, in pixels
+    int x_offset() const;  // horizontal scroll, in pixels
+    // Scrolls the view sideways by `pixels` (positive: towards the line ends), no further than
+    // the lines on screen reach and no further back than their start.
+    void scroll_sideways(int pixels);
     int tab_width() const;  // in widths of a space of the default style
     void set_wrap(bool word);
     // The component's caches of laid-out lines (0 none, 1 caret line, 2 page, 3 document) and of
@@ -198,41 +208,52 @@ class TextArea {
     // A new empty document without a style buffer, held once by the caller.
     Document create_document();
     void hold(Document doc);
+    // Gives back a hold. A document made by a loader that no one else holds is freed on a
+    // thread of its own: freeing 1 GB took 0.2-0.4 s, which the window would otherwise stand
+    // still for.
     void release(Document doc);
-    // Where the view stands in a document: kept while another one is shown.
+    // Where the view stands in a document, and what is known here of its undo history: kept
+    // while another one is shown.
     struct ViewState {
         Pos anchor = 0;
         Pos caret = 0;
         Pos first_visible_line = 0;
         int x_offset = 0;
         std::size_t redo_steps = 0;  // of the document's own history
+        UndoLedger ledger;
     };
-    ViewState view_state() const;
+    // The state of the document shown, which is about to be left (its ledger moves out).
+    ViewState leave_document();
     // Shows `doc`, giving it this program's settings (UTF-8, LF, the tab stops, undo collected),
     // and puts the view where `state` says, without scrolling to the caret.
-    void show_document(Document doc, const ViewState& state);
+    void show_document(Document doc, ViewState state);
 
-    // Fills a new document piece by piece without the view: the component's loader, which may
-    // be filled on any thread, and which records no undo step for what it is given.
+    // Fills a new document piece by piece without the view: the component's loader. Made on the
+    // GUI thread; started, filled and finished on any one thread at a time (a load's worker),
+    // and given back on the GUI thread.
     class Loader {
       public:
         ~Loader();  // a loader not finished is given back with what it holds
         Loader(const Loader&) = delete;
         Loader& operator=(const Loader&) = delete;
-        // Appends `bytes`; false when the memory for them ran out (the loader is then to be
-        // given back).
+        // Makes the document with a buffer of room for `bytes`, which the component fills with
+        // zeros (0.3-0.4 s for 1 GB); false when there is no memory for it.
+        bool start(Pos bytes);
+        // Appends `bytes`, recording no undo step; false when the memory for them ran out (the
+        // loader is then to be given back).
         bool add(std::string_view bytes);
-        // The document made, held once by the caller.
+        // The document made, held once by the caller. GUI thread.
         Document finish();
+
+        struct Interface;  // the component's
 
       private:
         friend class TextArea;
-        struct Interface;  // the component's
-        explicit Loader(Interface* loader) : loader(loader) {}
-        Interface* loader;
+        explicit Loader(TextArea& area) : area(area) {}
+        TextArea& area;
+        Interface* loader = nullptr;
     };
-    // A loader whose buffer has room for `bytes`; empty when there is no memory for it.
-    std::unique_ptr<Loader> create_loader(Pos bytes);
+    std::unique_ptr<Loader> create_loader();
 
     // Notifications. Positions and lengths are bytes.
     // An edit is about to be recorded that is neither an undo nor a redo.
@@ -253,6 +274,16 @@ class TextArea {
     // The settings the component keeps in each document rather than in the view.
     void configure_document();
     int tab_stops = 8;
+    // The sizes of the undo history's steps. Edits inside a group of the program's share the
+    // group's step; other edits, the component's own, share the step of the input event (a key
+    // press, a click, a drop) that made them, which is the most the component puts in one step
+    // of its own apart from typing, and typed characters are small.
+    UndoLedger ledger;
+    std::uint64_t step_serial = 1;
+    std::uint64_t group_step = 0;
+    int group_depth = 0;
+    void count_input_event() { ++step_serial; }
+    friend class InputEvents;
     // Creating a document (SCI_CREATEDOCUMENT, SCI_CREATELOADER) also resets the line map of the
     // view it is asked of, which then shows a single line of its own document: documents are
     // made by this hidden view instead.
@@ -261,6 +292,16 @@ class TextArea {
     DirectFunction maker_direct = nullptr;
     void* maker_handle = nullptr;
     std::intptr_t make(unsigned message, std::uintptr_t w, std::intptr_t l);
+    // The hidden view that makes loaders, on a load's worker only. It has no parent, so that no
+    // palette or font given to the window reaches it while a worker uses it.
+    std::unique_ptr<QsciScintillaBase> loader_maker;
+    DirectFunction loader_direct = nullptr;
+    void* loader_handle = nullptr;
+    // The documents made by loaders, by handle, with the loader interface that frees them.
+    std::map<Document, Loader::Interface*> loaded;
+    // The work of freeing documents on threads of their own; waited for at the end.
+    std::vector<std::future<void>> freeing;
+    void free_aside(Loader::Interface* loader);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;
     void* direct_handle = nullptr;

@@ -294,8 +294,8 @@ TEST(DocumentHistory, MakingADocumentLeavesTheViewOfTheOneShown) {
     f.area().set_first_visible_line(20);
     const TextArea::Document made = f.area().create_document();
     {
-        const auto loader = f.area().create_loader(1024);
-        ASSERT_TRUE(loader);
+        const auto loader = f.area().create_loader();
+        ASSERT_TRUE(loader->start(1024));
         ASSERT_TRUE(loader->add("abc"));
     }
     f.area().release(made);

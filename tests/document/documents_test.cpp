@@ -584,6 +584,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, SaveFailure,
 class AddressSpaceLimit {
   public:
     explicit AddressSpaceLimit(std::size_t headroom) {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer maps terabytes of shadow memory up front: no limit leaves it room.
+        why = "the address-space limit cannot be lowered under AddressSanitizer";
+        return;
+#endif
         ok = ::getrlimit(RLIMIT_AS, &old) == 0;
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -598,6 +603,7 @@ class AddressSpaceLimit {
         if (ok) ::setrlimit(RLIMIT_AS, &old);
     }
     bool ok = false;
+    const char* why = "cannot lower the address-space limit here";
 
   private:
     rlimit old{};
@@ -618,7 +624,7 @@ TEST(OutOfMemory, ALoadWithoutMemoryForTheFileFailsAndChangesNothing) {
     f.type("keep");
     {
         AddressSpaceLimit limit(headroom);
-        if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
+        if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().open_file_by_path(path);
     }
     ASSERT_EQ(f.prompts.errors.size(), 1);
@@ -639,7 +645,7 @@ TEST(OutOfMemory, ASaveNeedsNoCopyOfTheText) {
     {
         // The write needs only small blocks; a copy of the text written would not fit.
         AddressSpaceLimit limit(headroom);
-        if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
+        if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().save_file_as();
     }
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
@@ -1084,7 +1090,14 @@ std::string with_bad_bytes() {
     return text;
 }
 
-enum class Refusal { invalid_far_in, cancelled, rewritten_while_read, closed_while_read };
+enum class Refusal {
+    invalid_far_in,
+    cancelled,
+    rewritten_while_read,
+    grown_while_read,
+    shrunk_while_read,
+    closed_while_read
+};
 
 class RefusedLoad : public ::testing::TestWithParam<Refusal> {};
 
@@ -1117,6 +1130,15 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
                 // read sees the new bytes.
                 write_bytes_to(path, with_bad_bytes());
                 return true;
+            case Refusal::grown_while_read: {
+                QFile file(path);
+                EXPECT_TRUE(file.open(QIODevice::Append));
+                file.write("more\n");
+                return true;
+            }
+            case Refusal::shrunk_while_read:
+                EXPECT_TRUE(QFile::resize(path, qint64(long_text().size() / 2)));
+                return true;
             case Refusal::closed_while_read:
                 f.window().close();
                 return true;
@@ -1130,6 +1152,12 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
         EXPECT_TRUE(f.prompts.errors[0].contains("недопустимый байт UTF-8 0xFF в позиции " +
                                                  QString::number(long_text().size() / 2)))
             << f.prompts.errors[0].toStdString();
+    } else if (GetParam() == Refusal::grown_while_read ||
+               GetParam() == Refusal::shrunk_while_read) {
+        ASSERT_EQ(f.prompts.errors.size(), 1);
+        EXPECT_EQ(
+            f.prompts.errors[0],
+            QStringLiteral("Ошибка|Не удалось открыть файл:\nфайл изменился, пока его читали"));
     } else {
         EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     }
@@ -1142,8 +1170,8 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RefusedLoad,
                          ::testing::Values(Refusal::invalid_far_in, Refusal::cancelled,
-                                           Refusal::rewritten_while_read,
-                                           Refusal::closed_while_read),
+                                           Refusal::rewritten_while_read, Refusal::grown_while_read,
+                                           Refusal::shrunk_while_read, Refusal::closed_while_read),
                          [](const auto& info) {
                              switch (info.param) {
                                  case Refusal::invalid_far_in:
@@ -1152,6 +1180,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RefusedLoad,
                                      return std::string("cancelled");
                                  case Refusal::rewritten_while_read:
                                      return std::string("rewritten_while_read");
+                                 case Refusal::grown_while_read:
+                                     return std::string("grown_while_read");
+                                 case Refusal::shrunk_while_read:
+                                     return std::string("shrunk_while_read");
                                  case Refusal::closed_while_read:
                                      return std::string("closed_while_read");
                              }

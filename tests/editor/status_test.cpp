@@ -51,6 +51,22 @@ TEST(StatusBar, SetsNoMinimumWidthOnTheWindow) {
     EXPECT_EQ(label->width(), label->sizeHint().width());
 }
 
+// During a long load the status is refreshed between blocks, with the event loop only now and
+// then: the label widens with its text at once, never one refresh late, so no digit is cut off.
+TEST(StatusBar, WidensAtOnceWhenAFigureGainsADigit) {
+    EditorFixture f;
+    const QLabel* label = f.app().status_label;
+    std::string text = "word";
+    for (int digits = 1; digits < 7; ++digits) {
+        f.area().add_text(text);
+        f.app().update_status_bar();
+        // No event processed in between: what is painted next is this geometry.
+        EXPECT_GE(label->width(), label->sizeHint().width()) << f.status().toStdString();
+        EXPECT_EQ(label->text(), f.status());
+        text = std::string(text.size() * 10, 'w');
+    }
+}
+
 struct TypedCase {
     const char* name;
     QString typed;

@@ -6,8 +6,10 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -593,6 +595,89 @@ TEST(FindDialog, ClosingTheMainWindowClosesEveryDialog) {
     EXPECT_TRUE(open_dialogs().isEmpty());
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// A key press as Qt delivers one from the window system, with its physical key: offered to the
+// focus widget as a shortcut override first, then pressed and released.
+void press_physical(QWidget*, int key, Qt::KeyboardModifiers modifiers, quint32 keycode,
+                    const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, keycode, 0, 0, text);
+    override.ignore();
+    QApplication::sendEvent(focus, &override);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers, keycode, 0, 0, text);
+        QApplication::sendEvent(focus, &event);
+    }
+}
+
+// Under the Russian layout alone Qt gives the fields the Cyrillic letter and no Latin one: the
+// fields' own editing keys go by the physical key all the same.
+TEST(FindDialog, TheFieldsEditingKeysGoByThePhysicalKey) {
+    struct Case {
+        const char* name;
+        int key;  // what Qt reports: the Cyrillic letter's code, or the Latin one's
+        Qt::KeyboardModifiers modifiers;
+        quint32 keycode;
+        QString text;
+        QString field_after;  // "|" the cursor, "[" the selection's other end
+        QString clipboard_after;
+    };
+    constexpr auto ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    const Case cases[] = {
+        {"paste_ru", 0x41C, ctrl, 55, "м", "aXY|", "XY"},
+        {"select_all_ru", 0x424, ctrl, 38, "ф", "[abc|", "XY"},
+        {"copy_ru", 0x421, ctrl, 54, "с", "a[bc|", "bc"},
+        {"cut_ru", 0x427, ctrl, 53, "ч", "a|", "bc"},
+        {"undo_ru", 0x42F, ctrl, 52, "я", "|", "XY"},
+        {"paste_latin", Qt::Key_V, ctrl, 55, "\x16", "aXY|", "XY"},
+        {"select_all_latin", Qt::Key_A, ctrl, 38, "\x01", "[abc|", "XY"},
+        // Control+F and Control+S are nothing here, under either layout.
+        {"find_ru", 0x410, ctrl, 41, "а", "a[bc|", "XY"},
+        {"save_ru", 0x42B, ctrl, 39, "ы", "a[bc|", "XY"},
+        {"save_latin", Qt::Key_S, ctrl, 39, "\x13", "a[bc|", "XY"},
+        {"shift_letter_types", 0x41C, shift, 55, "М", "aМ|", "XY"},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f;
+        Dialog d(f);
+        QWidget* window = d.d->dialog;
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QLineEdit* field = d.d->find_entry;
+        field->setFocus();
+        // "abc" typed, "bc" selected.
+        field->insert("ab");
+        field->insert("c");
+        field->setSelection(1, 2);
+        QApplication::clipboard()->setText("XY");
+        f.settle();
+        ASSERT_EQ(QApplication::focusWidget(), field) << c.name;
+        if (QString(c.name).startsWith("undo")) {
+            field->deselect();
+            field->end(false);
+        }
+        press_physical(window, c.key, c.modifiers, c.keycode, c.text);
+        f.settle();
+        QString shown = field->text();
+        const int cursor = field->cursorPosition();
+        if (field->hasSelectedText()) {
+            const int start = field->selectionStart(), end = start + field->selectedText().size();
+            const int other = cursor == start ? end : start;
+            shown.insert(std::max(cursor, other), cursor > other ? "|" : "[");
+            shown.insert(std::min(cursor, other), cursor > other ? "[" : "|");
+        } else {
+            shown.insert(cursor, "|");
+        }
+        EXPECT_EQ(shown, c.field_after) << c.name;
+        EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard_after) << c.name;
+        EXPECT_EQ(open_dialogs().size(), 1) << c.name;
+        EXPECT_EQ(f.prompts.save_dialogs, 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -37,4 +37,9 @@ struct SkerrinInternals {
         s.save_bytes_per_second = save_bytes_per_second;
         s.progress_interval = std::chrono::milliseconds(0);  // every block
     }
+    // What counts as long for the commands that show the wait cursor: one speed for all.
+    static void set_edit_speeds(Skerrin& s, qint64 bytes_per_second) {
+        s.undo_bytes_per_second = s.redo_bytes_per_second = s.edit_bytes_per_second =
+            bytes_per_second;
+    }
 };
