@@ -671,7 +671,7 @@ void TextArea::release(Document doc) {
         send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, doc);
         return;
     }
-    Loader::Interface* loader = made->second;
+    ILoader* loader = made->second;
     loaded.erase(made);
     free_aside(loader);
 }
@@ -690,20 +690,21 @@ void TextArea::show_document(Document doc, ViewState state) {
     send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(state.x_offset));
 }
 
-// The component's loader interface (its ILoader.h, which this build of it does not install):
-// the same three methods in the same order.
+// The component's loader interface, as its ILoader.h declares it (this build of the component
+// does not install that header): the same class, so the same type.
+#ifndef SCI_METHOD
 #ifdef _WIN32
-#define SKERRIN_SCI_METHOD __stdcall
+#define SCI_METHOD __stdcall
 #else
-#define SKERRIN_SCI_METHOD
+#define SCI_METHOD
 #endif
-struct TextArea::Loader::Interface {
-    virtual int SKERRIN_SCI_METHOD Release() = 0;
-    virtual int SKERRIN_SCI_METHOD AddData(const char* data, std::ptrdiff_t length) = 0;
-    virtual void* SKERRIN_SCI_METHOD ConvertToDocument() = 0;
-
-  protected:
-    ~Interface() = default;
+#endif
+class ILoader {
+  public:
+    virtual int SCI_METHOD Release() = 0;
+    // Returns a status code from SC_STATUS_*
+    virtual int SCI_METHOD AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* SCI_METHOD ConvertToDocument() = 0;
 };
 
 std::unique_ptr<TextArea::Loader> TextArea::create_loader() {
@@ -722,7 +723,7 @@ bool TextArea::Loader::start(Pos bytes) {
     // The message makes a document and touches nothing of the view it is sent to but that
     // view's line map, which nothing else reads.
     try {
-        loader = reinterpret_cast<Interface*>(area.loader_direct(
+        loader = reinterpret_cast<ILoader*>(area.loader_direct(
             area.loader_handle, QsciScintillaBase::SCI_CREATELOADER,
             static_cast<std::uintptr_t>(bytes), QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
     } catch (const std::bad_alloc&) {
@@ -731,7 +732,7 @@ bool TextArea::Loader::start(Pos bytes) {
     return loader != nullptr;
 }
 
-void TextArea::free_aside(Loader::Interface* loader) {
+void TextArea::free_aside(ILoader* loader) {
     std::erase_if(freeing, [](const std::future<void>& f) {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });

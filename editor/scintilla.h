@@ -17,6 +17,7 @@ class QObject;
 class QWidget;
 class QAbstractScrollArea;
 class QsciScintillaBase;
+class ILoader;  // the component's loader interface
 
 using Pos = std::int64_t;
 
@@ -245,13 +246,11 @@ class TextArea {
         // The document made, held once by the caller. GUI thread.
         Document finish();
 
-        struct Interface;  // the component's
-
       private:
         friend class TextArea;
         explicit Loader(TextArea& area) : area(area) {}
         TextArea& area;
-        Interface* loader = nullptr;
+        ILoader* loader = nullptr;
     };
     std::unique_ptr<Loader> create_loader();
 
@@ -298,10 +297,10 @@ class TextArea {
     DirectFunction loader_direct = nullptr;
     void* loader_handle = nullptr;
     // The documents made by loaders, by handle, with the loader interface that frees them.
-    std::map<Document, Loader::Interface*> loaded;
+    std::map<Document, ILoader*> loaded;
     // The work of freeing documents on threads of their own; waited for at the end.
     std::vector<std::future<void>> freeing;
-    void free_aside(Loader::Interface* loader);
+    void free_aside(ILoader* loader);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;
     void* direct_handle = nullptr;

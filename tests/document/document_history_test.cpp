@@ -2,10 +2,12 @@
 // whole texts, exactly as if New and Open had replaced the text as one edit each.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <map>
 #include <random>
 #include <sstream>
@@ -303,6 +305,57 @@ TEST(DocumentHistory, MakingADocumentLeavesTheViewOfTheOneShown) {
     EXPECT_EQ(f.area().first_visible_line(), 20);
     EXPECT_EQ(f.area().visible_from_doc_line(40), 40);
     EXPECT_EQ(f.area().doc_line_from_visible(45), 45);
+}
+
+}  // namespace
+
+namespace {
+
+// The theme check is an ordinary timer: when it fires while a long open runs, it recolours the
+// window and nothing else. The document shown stays as it was until the loaded one replaces it
+// whole, and undo still leads back to it.
+TEST(DocumentHistory, TheThemeCheckFiringMidLoadChangesOnlyThePalette) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.py");
+    std::string text;
+    while (text.size() < (std::size_t(6) << 20)) text += "if x:  # ж\n";
+    write_file(path, text);
+    EditorFixture f;
+    f.type("before");
+    const QString editor_back = f.app().bg_main;
+    ASSERT_EQ(f.app().current_applied_theme, "dark");
+    SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
+    QTimer* timer = SkerrinInternals::theme_timer(f.app());
+    int steps = 0;
+    bool fired = false;
+    std::string shown_meanwhile;
+    QString title_meanwhile;
+    f.prompts.progress_step = [&](int, bool) {
+        if (++steps == 2) {
+            f.system_theme = "light";
+            timer->start(0);
+            // The events of the progress dialog, the timer's among them.
+            for (int i = 0; i < 5 && !fired; ++i) {
+                QApplication::processEvents();
+                fired = f.app().current_applied_theme == QStringLiteral("light");
+            }
+            shown_meanwhile = f.area().text();
+            title_meanwhile = f.window().windowTitle();
+        }
+        return true;
+    };
+    f.app().open_file_by_path(path);
+    ASSERT_TRUE(fired) << "the theme check did not run during the open";
+    EXPECT_EQ(shown_meanwhile, "before");
+    EXPECT_EQ(title_meanwhile, "Skerrin");
+    EXPECT_TRUE(f.area().text() == text);
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin - long.py");
+    EXPECT_EQ(f.app().current_applied_theme, "light");
+    EXPECT_NE(f.app().bg_main, editor_back);
+    EXPECT_TRUE(f.prompts.errors.isEmpty());
+    f.app().undo_action();
+    EXPECT_EQ(f.area().text(), "before");
+    EXPECT_EQ(f.app().current_applied_theme, "light");
 }
 
 }  // namespace
