@@ -723,6 +723,7 @@ bool TextArea::Loader::start(Pos bytes) {
     // The message makes a document and touches nothing of the view it is sent to but that
     // view's line map, which nothing else reads.
     try {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the component answers with an address.
         loader = reinterpret_cast<ILoader*>(area.loader_direct(
             area.loader_handle, QsciScintillaBase::SCI_CREATELOADER,
             static_cast<std::uintptr_t>(bytes), QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
