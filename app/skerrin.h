@@ -26,6 +26,9 @@ class QLabel;
 class QScrollBar;
 class QTimer;
 class TextArea;
+namespace case_mapping {
+enum class Case;
+}
 class Gutter;
 class ChangeTracker;
 class DocumentHistory;
@@ -180,6 +183,12 @@ class Skerrin {
     std::chrono::milliseconds progress_interval{50};
     bool close_requested = false;
     void after_long_work();
+    // The case conversions: converted and replaced in pieces of `conversion_piece` bytes, and
+    // refused whole where the text would grow past `conversion_max_length` bytes (0: what the
+    // component addresses).
+    void convert_case(case_mapping::Case to);
+    std::size_t conversion_piece = std::size_t(1) << 20;
+    std::int64_t conversion_max_length = 0;
 
     // The seams of create_widgets.
     void create_pane();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QTest>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,7 +20,32 @@ namespace {
 
 // Python-like text with no line break: keywords throughout, a '#' now and then (so that most of
 // the line lies in a comment, as a long line of code with a trailing remark would), and Cyrillic.
+// SKERRIN_LONG_LINE_RANDOM=1: words in random order instead, so that few pieces of the line
+// repeat (the component's cache of measured pieces then helps little).
+std::string random_words(std::size_t bytes) {
+    static const char* const words[] = {
+        "def",  "handle", "request", "value", "None",   "for",  "item",  "items",  "if",
+        "is",   "return", "print",   "class", "Reader", "pass", "total", "строка", "значение",
+        "Ёжик", "AV",     "To",      "Wa",    "x",      "=",    "+",     "42",     "(a,",
+        "b)",   "office", "fluffy",  "Type",  "LTV",    "yaw",  "Tower", "чтение", "Яма",
+    };
+    constexpr std::size_t count = sizeof words / sizeof words[0];
+    std::string out = "value = compute(# ";
+    out.reserve(bytes + 64);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    while (out.size() < bytes) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        out += words[(state >> 33) % count];
+        out += (state >> 20) % 7 == 0 ? ", " : " ";
+    }
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+    out.resize(end);
+    return out;
+}
+
 std::string make_line(std::size_t bytes) {
+    if (qEnvironmentVariableIntValue("SKERRIN_LONG_LINE_RANDOM")) return random_words(bytes);
     static const char* const parts[] = {
         "def handle(request, value=None):  ", "for item in items: ",
         "if item is None: return ",           "print('строка', value) ",
@@ -88,6 +114,10 @@ void long_line_bench(bench::Report& r) {
         for (const std::size_t bytes : sizes) {
             bench::Window w;
             apply_cache_settings(w.area());
+            // SKERRIN_LONG_LINE_FONT="Arial" measures in another family (one with kerning takes
+            // the component's slower measuring).
+            if (const QByteArray family = qgetenv("SKERRIN_LONG_LINE_FONT"); !family.isEmpty())
+                w.area().set_font(family.toStdString(), 10);
             w.area().set_wrap(wrap);
             w.area().add_text(make_line(bytes));
             const Pos middle = w.area().position_before(w.area().position_after(bytes / 2));

@@ -27,6 +27,7 @@ std::string format_ms(double ms) {
 int load_child(const char* path);
 int open_and_type_child(const char* path);
 int memory_child(const char* path, const char* save_path);
+int screenshots_child(const char* dir);
 
 namespace {
 // The offscreen platform warns about every shown window; the table stays readable without it.
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load-child") return load_child(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--memory-child")
         return memory_child(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--screenshots") return screenshots_child(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--open-and-type-child")
         return open_and_type_child(argv[2]);
     std::string filter = argc > 1 ? argv[1] : "";

@@ -25,6 +25,7 @@
 #include "document/system_error.h"
 #include "editor/change_tracker.h"
 #include "editor/scintilla.h"
+#include "editor/text_stats.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ class LoadWork {
     QString error;
     bool too_large = false, no_memory = false;
     text_digest::Builder digest;
-    TextCounter counter;
+    text_stats::PieceCounter counter;
     qint64 text_length = 0;
     std::atomic<qint64> read{0};
 
@@ -353,10 +354,13 @@ bool Skerrin::load_file(const QString& path, QString& error) {
             return false;
     }
     last_saved_content = work.digest.result();
-    if (work.text_length > 0 || text_area->length() > 0)
-        history->push(loader->finish(), {work.counter.totals(), {}, last_saved_content});
-    else
+    if (work.text_length > 0 || text_area->length() > 0) {
+        const text_stats::Counts counts = work.counter.finish();
+        history->push(loader->finish(),
+                      {{counts.characters, counts.word_starts}, {}, last_saved_content});
+    } else {
         loader.reset();  // an empty file over an empty document: no step, as nothing changes
+    }
     text_area->set_save_point();
     save_point_digest = last_saved_content;
     return true;

@@ -77,22 +77,11 @@ std::int64_t ChangeTracker::words() {
     return total_words;
 }
 
-void TextCounter::add(std::string_view piece) {
-    // A piece boundary may fall inside a character; count_text skips the stray continuation
-    // bytes and the lead byte carries the judgement.
-    const auto counts = text_stats::count_text(piece, after_space);
-    sum.characters += counts.characters;
-    sum.words += counts.word_starts;
-    const std::size_t last =
-        piece.empty() ? std::string_view::npos : utf8::character_start(piece, piece.size() - 1);
-    if (last != std::string_view::npos)
-        after_space = text_stats::is_whitespace(utf8::decode(piece, last).code_point);
-}
-
 void ChangeTracker::recount() {
-    TextCounter counter;
+    text_stats::PieceCounter counter;
     area.for_each_piece([&](std::string_view piece) { counter.add(piece); });
-    set_totals(counter.totals());
+    const text_stats::Counts counts = counter.finish();
+    set_totals({counts.characters, counts.word_starts});
 }
 
 TextTotals ChangeTracker::totals() {

@@ -13,17 +13,6 @@ struct TextTotals {
     bool operator==(const TextTotals&) const = default;
 };
 
-// Counts a text given piece by piece, in order; a piece may end inside a character.
-class TextCounter {
-  public:
-    void add(std::string_view piece);
-    const TextTotals& totals() const { return sum; }
-
-  private:
-    TextTotals sum;
-    bool after_space = true;
-};
-
 class ChangeTracker {
   public:
     explicit ChangeTracker(TextArea& area);

@@ -279,7 +279,10 @@ void FindDialog::replace_current() {
     const matching::Text selected =
         document_pieces(area).slice(static_cast<std::size_t>(area.selection_start()),
                                     static_cast<std::size_t>(area.selection_end()));
-    if (!matching::equal_lowered(selected, bytes_of(search))) return;
+    // Compared by the rule that found it: the full lower case of a whole word differs from the
+    // one-to-one one for a final capital sigma ("ΟΣ" lowers to "ος") and for "İ" (to "i" and a
+    // dot), and would leave a found match that can never be replaced.
+    if (!matching::is_whole_match(selected, matching::Needle(bytes_of(search)))) return;
     area.replace_selection(bytes_of(replacement));
     find_next();
 }

@@ -140,12 +140,13 @@ def write(folder, source, quick):
     t.add("path_of_4000_characters", long_path, "start", "silent")
 
     # A file that changes while it is read (the driver appends to it or cuts it shortly after
-    # the start): large enough for the change to land inside the read.
+    # the start): large enough for the change to land inside the read, in short lines so that
+    # what is shown when the read ends first is laid out at once.
     changed = LOAD + "файл изменился, пока его читали"
     for how in ("grow", "shrink"):
         path = t.path("changing_" + how)
         with open(path, "wb") as f:
-            f.write(b"0123456789abcdef" * (12 * MIB))
+            f.write(b"0123456789abcde\n" * (12 * MIB))
         t.add("changing_" + how, path, "start", how, changed)
 
     # Bytes.

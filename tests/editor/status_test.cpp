@@ -217,4 +217,29 @@ TEST(ChangeTracker, EqualsAWholeDocumentCountAfterRandomEdits) {
     }
 }
 
+// A recount with the buffer's gap inside a whitespace character: an insertion and a deletion
+// at a byte inside it leave the gap there.
+TEST(ChangeTracker, RecountsAcrossAGapInsideACharacter) {
+    EditorFixture f(QStringList(), "dark", false);
+    TextArea& area = f.area();
+    ChangeTracker& tracker = SkerrinInternals::change_tracker(f.app());
+    for (const std::string text : {"a\xC2\x85"
+                                   "b",
+                                   "a\xE3\x80\x80"
+                                   "b",
+                                   "a\xE2\x80\xA8"
+                                   "b"}) {
+        for (Pos inside = 2; inside < Pos(text.size()) - 1; ++inside) {
+            area.clear_all();
+            area.add_text(text);
+            area.insert_text(inside, "x");
+            area.delete_range(inside, 1);
+            ASSERT_EQ(area.gap_position(), inside);
+            tracker.recount();
+            EXPECT_EQ(tracker.words(), 2) << text << " gap at " << inside;
+            EXPECT_EQ(tracker.characters(), 3) << text << " gap at " << inside;
+        }
+    }
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 // Upper and lower case piece by piece, as the editing commands convert a long selection (pieces
-// cut where piece_end says, of sizes the input chooses), against ICU converting the whole text
-// at once (root locale); and the caret's new place, which the commands take from the converted
-// length of the text before it, against the converted lengths of the characters before it,
-// each taken alone (only final sigma looks at its neighbours, and it never changes a length).
+// cut where piece_end says, of sizes the input chooses, each converted with the text after it),
+// against ICU converting the whole text at once (root locale); and the caret's new place, which the
+// commands take from the converted length of the text before it, against the converted lengths of
+// the characters before it, each taken alone (only final sigma looks at its neighbours, and it
+// never changes a length).
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
@@ -53,18 +54,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string whole = case_mapping::convert(text, to);
     FUZZ_CHECK(whole == want, "whole: %zu bytes against ICU's %zu", whole.size(), want.size());
 
+    // Pieces may end at any character: the converter carries what the one rule that looks
+    // around (final sigma) needs from piece to piece, and reads ahead in the rest.
     std::string joined;
+    case_mapping::Converter converter(to, piece);
     for (std::string_view rest_of = text; !rest_of.empty();) {
         const std::size_t cut = case_mapping::piece_end(rest_of, piece);
         FUZZ_CHECK(cut > 0 && cut <= rest_of.size(), "piece_end %zu of %zu", cut, rest_of.size());
-        FUZZ_CHECK(cut == rest_of.size() ||
-                       case_mapping::is_cut_byte(static_cast<unsigned char>(rest_of[cut - 1])),
-                   "a piece ends after byte %02X", static_cast<unsigned char>(rest_of[cut - 1]));
-        joined += case_mapping::convert(rest_of.substr(0, cut), to);
+        FUZZ_CHECK(
+            cut == rest_of.size() || (static_cast<unsigned char>(rest_of[cut]) & 0xC0) != 0x80,
+            "a piece ends inside a character, before byte %02X",
+            static_cast<unsigned char>(rest_of[cut]));
+        converter.convert(rest_of.substr(0, cut), rest_of.substr(cut), joined);
         rest_of.remove_prefix(cut);
     }
     FUZZ_CHECK(joined == want, "piece by piece (%zu): %zu bytes against ICU's %zu", piece,
                joined.size(), want.size());
+    const std::string limited = case_mapping::convert(text, to, piece);
+    FUZZ_CHECK(limited == want, "in stretches of %zu: %zu bytes against ICU's %zu", piece,
+               limited.size(), want.size());
 
     // The caret before a character: its offset in the converted text.
     std::size_t chars = 0;

@@ -1,7 +1,7 @@
 // Case-blind find, find with wrap, replace all and the selection comparison, with the text in
 // two pieces split at every byte, against a naive search: the whole text decoded by ICU, each
 // character lowered by ICU's one-to-one mapping (u_tolower) and compared at every character
-// start; and, for equal_lowered, both texts lowered whole by ICU's full mapping (root locale).
+// start, the selection by the same rule.
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -45,20 +45,6 @@ std::optional<matching::Match> naive_find(const Decoded& text, const Decoded& ne
         if (same) return matching::Match{at, text.starts[k + m]};
     }
     return std::nullopt;
-}
-
-std::string full_lower(std::string_view s) {
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* map = ucasemap_open("", 0, &status);
-    FUZZ_CHECK(U_SUCCESS(status), "ucasemap_open: %s", u_errorName(status));
-    std::string out(s.size() * 3 + 16, '\0');
-    status = U_ZERO_ERROR;
-    const int32_t n = ucasemap_utf8ToLower(map, out.data(), int32_t(out.size()), s.data(),
-                                           int32_t(s.size()), &status);
-    ucasemap_close(map);
-    FUZZ_CHECK(U_SUCCESS(status), "ucasemap_utf8ToLower: %s", u_errorName(status));
-    out.resize(std::size_t(n));
-    return out;
 }
 
 std::string full_upper(std::string_view s) {
@@ -130,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             selected += (flips >> (1 + k % 7)) & 1 ? full_upper(ch) : std::string(ch);
         }
     }
-    const bool want_equal = full_lower(selected) == full_lower(search);
+    // A selection is replaced when it is one whole match, by the same one-to-one rule.
+    const bool want_equal = decode(selected).lowered == s.lowered;
 
     const matching::Needle needle(search);
     FUZZ_CHECK(needle.characters() == s.lowered.size(), "needle of %zu characters",
@@ -159,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cut <= selected.size()) {
             const matching::Text sel{std::string_view(selected).substr(0, cut),
                                      std::string_view(selected).substr(cut)};
-            FUZZ_CHECK(matching::equal_lowered(sel, search) == want_equal,
-                       "equal_lowered, cut %zu: naive %d", cut, int(want_equal));
+            FUZZ_CHECK(matching::is_whole_match(sel, needle) == want_equal,
+                       "is_whole_match, cut %zu: naive %d", cut, int(want_equal));
         }
     }
     return 0;

@@ -332,7 +332,9 @@ const ReplaceRow replace_rows[] = {
     {"cat dog", 0, 3, "cat", "a cat", "a [cat] dog", ""},
     // A hand-made selection equal but for letter case.
     {"Hello hello", 0, 5, "HELLO", "bye", "bye [hello]", ""},
-    {"ΟΔΟΣ x οδος", 0, 8, "οδος", "y", "y x [οδος]", ""},
+    {"ΟΔΟΣ x οδοσ", 0, 8, "οδοσ", "y", "y x [οδοσ]", ""},
+    // A final ς is another letter than σ to a find, and so to a replace.
+    {"ΟΔΟΣ x", 0, 8, "οδος", "y", "[ΟΔΟΣ] x", ""},
     // A selection that differs otherwise: nothing at all.
     {"Hello hello", 0, 4, "hello", "bye", "[Hell]o hello", ""},
     {"Hello hello", 0, 5, "", "bye", "[Hello] hello", ""},
@@ -358,6 +360,53 @@ TEST_P(ReplacePresses, ReplaceTheSelectedMatchThenFind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplacePresses, ::testing::ValuesIn(replace_rows));
+
+// "Найти" then "Заменить", each by a click on its button: whatever the find selected is
+// replaced, including where a letter lowers one way alone and another way inside a word.
+struct FoundThenReplacedRow {
+    const char* name;
+    const char* document;
+    const char* search;
+    const char* replacement;
+    const char* found;     // the selection after "Найти"
+    const char* replaced;  // after "Заменить": the document, the next match selected
+    const char* again;     // after a second "Заменить"
+};
+
+const FoundThenReplacedRow found_then_replaced_rows[] = {
+    {"FinalSigma", "ΟΔΟΣ ΟΣ", "οσ", "x", "ΟΔ[ΟΣ] ΟΣ", "ΟΔx [ΟΣ]", "ΟΔx x"},
+    {"DottedCapitalI", "İz İ", "i", "y", "[İ]z İ", "yz [İ]", "yz y"},
+    {"CapitalSharpS", "ẞ ß", "ß", "ss", "[ẞ] ß", "ss [ß]", "ss ss"},
+    {"SsIsNotSharpS", "ß ss SS", "ss", "-", "ß [ss] SS", "ß - [SS]", "ß - -"},
+    {"KelvinSign", "\xE2\x84\xAA k", "k", "x", "[\xE2\x84\xAA] k", "x [k]", "x x"},
+    {"Ascii", "Cat CAT", "cat", "dog", "[Cat] CAT", "dog [CAT]", "dog dog"},
+};
+
+class FoundThenReplaced : public ::testing::TestWithParam<FoundThenReplacedRow> {};
+
+TEST_P(FoundThenReplaced, ByClicksOnTheButtons) {
+    const FoundThenReplacedRow& row = GetParam();
+    EditorFixture f;
+    TextArea& area = f.area();
+    area.add_text(row.document);
+    Dialog dlg(f);
+    dlg.search(row.search, row.replacement);
+    const auto click = [&](const char* caption) {
+        QPushButton* b = button(*dlg.d, caption);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        f.settle();
+    };
+    click("Найти");
+    EXPECT_EQ(selection(area), row.found);
+    click("Заменить");
+    EXPECT_EQ(selection(area), row.replaced);
+    click("Заменить");
+    EXPECT_EQ(area.text(), row.again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FoundThenReplaced, ::testing::ValuesIn(found_then_replaced_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindDialog, ReplaceIsOneUndoStep) {
     EditorFixture f;

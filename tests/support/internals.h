@@ -42,4 +42,10 @@ struct SkerrinInternals {
         s.undo_bytes_per_second = s.redo_bytes_per_second = s.edit_bytes_per_second =
             bytes_per_second;
     }
+    // The piece size of the case conversions, and the length they may not pass.
+    static void set_conversion_limits(Skerrin& s, std::size_t piece, std::int64_t max_length = 0) {
+        s.conversion_piece = piece;
+        s.conversion_max_length = max_length;
+    }
+    static std::size_t conversion_piece(const Skerrin& s) { return s.conversion_piece; }
 };
