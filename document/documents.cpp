@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -250,20 +251,22 @@ class LoadWork {
         finish(result.outcome);
     }
 
+    enum class Waited { working, finished, abandoned };
     // On the event thread: waits for the next block, or the end, asking `go_on` at each block
-    // and at least every 20 ms meanwhile; false at the end.
+    // and at least every 20 ms meanwhile. Once it has said to stop, the work is abandoned: the
+    // worker stops at the end of its block, or of the zeroing of the buffer, which takes up to
+    // half a second, and gives back what it made by itself.
     template <class GoOn>
-    bool wait(const GoOn& go_on) {
+    Waited wait(const GoOn& go_on) {
         std::unique_lock lock(mutex);
         changed.wait_for(lock, std::chrono::milliseconds(20),
                          [&] { return state != State::working; });
-        if (state == State::finished) return false;
+        if (state == State::finished) return Waited::finished;
         if (stop) {
-            // Asked to stop: the worker stops at the end of its block, or at once when it waits
-            // at one.
+            abandoned = true;
             if (state == State::block) state = State::working;
             changed.notify_all();
-            return true;
+            return Waited::abandoned;
         }
         const bool at_block = state == State::block;
         lock.unlock();
@@ -272,7 +275,7 @@ class LoadWork {
         if (!keep_on) stop = true;
         if (at_block && state == State::block) state = State::working;
         changed.notify_all();
-        return true;
+        return Waited::working;
     }
 
     // Read once the worker has finished.
@@ -299,6 +302,7 @@ class LoadWork {
         std::lock_guard lock(mutex);
         outcome = result;
         state = State::finished;
+        left_alone = abandoned;
         changed.notify_all();
     }
 
@@ -309,12 +313,24 @@ class LoadWork {
     std::condition_variable changed;
     State state = State::working;
     bool stop = false;
+    bool abandoned = false;
+
+  public:
+    // Whether the event thread had abandoned the work when it finished (worker only).
+    bool left_alone = false;
 };
 
 }  // namespace
 
 bool Skerrin::load_file(const QString& path, QString& error) {
-    QFile file;
+    // What the worker uses lives as long as it runs, which may be past the end of this call.
+    struct Job {
+        QFile file;
+        std::unique_ptr<TextArea::Loader> loader;
+        std::unique_ptr<LoadWork> work;
+    };
+    const auto job = std::make_shared<Job>();
+    QFile& file = job->file;
     if (!open_for_reading(path, file, error)) return false;
     const BusyWhile busy_while(busy, stop_requested);
     const qint64 file_size = file.size();
@@ -327,14 +343,27 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     // and checked: a fault, a failed read, a lack of memory or a cancel leaves the document shown
     // and the whole history, its steps to redo included, exactly as they were. The file is read
     // once only; read again to be shown, it could have changed since it was checked.
-    std::unique_ptr<TextArea::Loader> loader = text_area->create_loader();
-    LoadWork work(file, file_size, *loader);
-    {
-        std::thread worker([&] { work.run(); });
-        while (work.wait([&](qint64 read) { return progress.step(read, true); })) {
+    job->loader = text_area->create_loader();
+    job->work = std::make_unique<LoadWork>(file, file_size, *job->loader);
+    std::future<void> worker = std::async(std::launch::async, [job] {
+        job->work->run();
+        if (job->work->left_alone) job->loader->release_here();
+    });
+    for (;;) {
+        const LoadWork::Waited waited =
+            job->work->wait([&](qint64 read) { return progress.step(read, true); });
+        if (waited == LoadWork::Waited::working) continue;
+        if (waited == LoadWork::Waited::abandoned) {
+            // Stopped by "Отмена" or a close request: the dialog goes at once, the worker
+            // finishes by itself.
+            text_area->outlive(std::move(worker));
+            return false;
         }
-        worker.join();
+        break;
     }
+    worker.get();
+    LoadWork& work = *job->work;
+    std::unique_ptr<TextArea::Loader>& loader = job->loader;
     switch (work.outcome) {
         case load_stream::Outcome::done:
             if (work.read != file_size || file.size() != file_size ||

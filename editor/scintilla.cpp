@@ -722,6 +722,7 @@ std::unique_ptr<TextArea::Loader> TextArea::create_loader() {
 bool TextArea::Loader::start(Pos bytes) {
     // The message makes a document and touches nothing of the view it is sent to but that
     // view's line map, which nothing else reads.
+    const std::lock_guard one_at_a_time(area.loader_making);
     try {
         // NOLINTNEXTLINE(performance-no-int-to-ptr): the component answers with an address.
         loader = reinterpret_cast<ILoader*>(area.loader_direct(
@@ -739,6 +740,15 @@ void TextArea::free_aside(ILoader* loader) {
     });
     // No view watches the document any more: its last hold can go on any thread.
     freeing.push_back(std::async(std::launch::async, [loader] { loader->Release(); }));
+}
+
+void TextArea::Loader::release_here() {
+    if (loader) loader->Release();
+    loader = nullptr;
+}
+
+void TextArea::outlive(std::future<void> work) {
+    freeing.push_back(std::move(work));
 }
 
 TextArea::Loader::~Loader() {

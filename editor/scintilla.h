@@ -7,6 +7,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -245,6 +246,9 @@ class TextArea {
         bool add(std::string_view bytes);
         // The document made, held once by the caller. GUI thread.
         Document finish();
+        // Gives back what the loader holds on this thread, for a load abandoned by the GUI
+        // thread (see outlive).
+        void release_here();
 
       private:
         friend class TextArea;
@@ -253,6 +257,9 @@ class TextArea {
         ILoader* loader = nullptr;
     };
     std::unique_ptr<Loader> create_loader();
+    // Work left running on another thread (an abandoned load, with its loader) ends before
+    // this adapter does.
+    void outlive(std::future<void> work);
 
     // Notifications. Positions and lengths are bytes.
     // An edit is about to be recorded that is neither an undo nor a redo.
@@ -296,6 +303,8 @@ class TextArea {
     std::unique_ptr<QsciScintillaBase> loader_maker;
     DirectFunction loader_direct = nullptr;
     void* loader_handle = nullptr;
+    // One loader is made at a time: an abandoned load may still be in its making.
+    std::mutex loader_making;
     // The documents made by loaders, by handle, with the loader interface that frees them.
     std::map<Document, ILoader*> loaded;
     // The work of freeing documents on threads of their own; waited for at the end.
