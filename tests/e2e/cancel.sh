@@ -124,8 +124,9 @@ if [[ $ms -ge 0 && $ms -le 100 ]]; then
 else
     fail "one click on Отмена should close the dialog of the open at once ($ms ms; dialog: $TMP/progress.png)"
 fi
-# What was read is given back on a thread of its own, which takes a few tenths of a second for
-# 1000 MB; the open itself would go on for seconds.
+# The open's worker finishes the component's zeroing of the buffer by itself, and what it made is
+# given back on its thread: a few tenths of a second for 1000 MB; the open itself would go on for
+# seconds.
 stopped=false
 for _ in 1 2 3; do idle && stopped=true && break; done
 if $stopped; then
