@@ -23,6 +23,12 @@ class LazyStyler {
     // Makes everything on screen exact now.
     void style_visible();
 
+    // What is known of the colouring of the document shown, to be kept while another one is
+    // shown, and given back with it: the component keeps the marks and the styled position in
+    // each document, this the stretches still to colour.
+    stretches::Set take_state() { return std::move(holes); }
+    void restore_state(stretches::Set state) { holes = std::move(state); }
+
     // A request reaching further back than this above the view is not coloured there; that
     // stretch is remembered and coloured when it comes into view.
     void set_skip_threshold(Pos bytes) { skip_threshold = bytes; }
