@@ -36,9 +36,17 @@ QMenu* add_menu(QMenuBar* bar, const QString& title) {
 }
 
 Command command_of(const QKeyEvent& event) {
-    if (!event.modifiers().testFlag(Qt::ControlModifier)) return Command::none;
-    return shortcut_table::command_for(virtual_key_of(event),
-                                       event.modifiers().testFlag(Qt::ShiftModifier));
+    const Qt::KeyboardModifiers m = event.modifiers();
+    // Delete and Insert are the same keys under every layout; the keypad's count too.
+    const int editing_key = event.key() == Qt::Key_Delete   ? 0x2E
+                            : event.key() == Qt::Key_Insert ? 0x2D
+                                                            : 0;
+    if (editing_key)
+        return shortcut_table::command_for_editing_key(editing_key, m.testFlag(Qt::ShiftModifier),
+                                                       m.testFlag(Qt::ControlModifier),
+                                                       m & (Qt::AltModifier | Qt::MetaModifier));
+    if (!m.testFlag(Qt::ControlModifier)) return Command::none;
+    return shortcut_table::command_for(virtual_key_of(event), m.testFlag(Qt::ShiftModifier));
 }
 
 const QStringList font_families = {QStringLiteral("Consolas"), QStringLiteral("Courier New"),
@@ -67,11 +75,15 @@ void Skerrin::create_menu() {
                 return text_area ? text_area->viewport() : nullptr;
             },
         });
-    auto command = [context = context.get()](QMenu* menu, const QString& label,
-                                             const QString& accelerator,
-                                             std::function<void()> run) {
+    auto command = [this, context = context.get()](QMenu* menu, const QString& label,
+                                                   const QString& accelerator,
+                                                   std::function<void()> run) {
         QAction* action = menu->addAction(with_accelerator(label, accelerator));
-        QObject::connect(action, &QAction::triggered, context, [run = std::move(run)] { run(); });
+        // A menu item has no key release to refresh the status bar after it.
+        QObject::connect(action, &QAction::triggered, context, [this, run = std::move(run)] {
+            run();
+            update_status_bar();
+        });
         return action;
     };
 
@@ -170,7 +182,7 @@ void Skerrin::create_menu() {
 }
 
 bool Skerrin::handle_shortcuts(const QKeyEvent& event) {
-    if (!event.modifiers().testFlag(Qt::ControlModifier)) return false;
+    // Control letters, and the clipboard keys Shift+Delete, Control+Insert and Shift+Insert.
     switch (command_of(event)) {
         case Command::none:
             return false;
@@ -208,6 +220,8 @@ bool Skerrin::handle_shortcuts(const QKeyEvent& event) {
             redo_action();
             break;
     }
+    // The focus may be outside the editing area, whose key release would refresh it.
+    update_status_bar();
     return true;
 }
 

@@ -1,11 +1,14 @@
 #include "app/prompts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -71,6 +74,9 @@ void fill_message_boxes(Prompts& p, QWidget* parent) {
 // While a progress dialog is up, the program's other windows take no input, yet they repaint
 // and hear a close request (a modal dialog would keep that from the main window).
 class InputOnlyForProgress : public QObject {
+  public:
+    explicit InputOnlyForProgress(QWidget* dialog) : dialog(dialog) {}
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
@@ -83,18 +89,66 @@ class InputOnlyForProgress : public QObject {
             case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove:
             case QEvent::Wheel:
-            case QEvent::ContextMenu: {
-                auto* widget = qobject_cast<QWidget*>(watched);
-                return !(widget && qobject_cast<QProgressDialog*>(widget->window()));
-            }
+            case QEvent::ContextMenu:
+            case QEvent::InputMethod:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletMove:
+            case QEvent::TabletRelease:
+                return !of_the_dialog(watched);
             default:
                 return false;
         }
     }
+
+  private:
+    QPointer<QWidget> dialog;
+
+    // A user's click or key reaches the dialog's window-system window before any of its widgets,
+    // and Escape reaches the dialog's shortcut object instead of a widget: each of the three must
+    // pass, or the dialog never hears of the input.
+    bool of_the_dialog(const QObject* watched) const {
+        if (!dialog) return false;
+        const QWindow* handle = dialog->windowHandle();
+        for (const QObject* o = watched; o; o = o->parent())
+            if (o == dialog || (handle && o == handle)) return true;
+        return false;
+    }
+};
+
+// The progress dialog, whose "Отмена", Escape and close button all stop the work alike while it
+// can stop, and do nothing once it cannot. QDialog's own Escape only hides a progress dialog
+// (Qt 6.4 sends it no close event), so the work would go on, out of sight, to its end.
+class ProgressBox : public QProgressDialog {
+  public:
+    using QProgressDialog::QProgressDialog;
+
+    void set_cancellable(bool on) {
+        cancellable = on;
+        if (auto* button = findChild<QPushButton*>()) button->setEnabled(on);
+        if (auto* escape = findChild<QShortcut*>()) escape->setEnabled(on);
+    }
+
+    void reject() override {
+        if (cancellable) cancel();
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (cancellable)
+            QProgressDialog::closeEvent(event);
+        else
+            event->ignore();
+    }
+
+  private:
+    bool cancellable = true;
 };
 
 struct ProgressState {
-    QPointer<QProgressDialog> dialog;
+    QPointer<ProgressBox> dialog;
     std::unique_ptr<InputOnlyForProgress> filter;
 };
 
@@ -105,7 +159,7 @@ void fill_progress(Prompts& p, QWidget* parent) {
         // A file named on the command line is opened before the window is first shown: the
         // window comes up now, with the dialog over it, rather than after the load.
         if (parent && !parent->isVisible()) parent->show();
-        auto* dialog = new QProgressDialog(parent);
+        auto* dialog = new ProgressBox(parent);
         dialog->setWindowTitle(QStringLiteral("Skerrin"));
         dialog->setLabelText(text);
         dialog->setCancelButtonText(QStringLiteral("Отмена"));
@@ -117,14 +171,13 @@ void fill_progress(Prompts& p, QWidget* parent) {
         dialog->setValue(0);
         dialog->show();
         state->dialog = dialog;
-        state->filter = std::make_unique<InputOnlyForProgress>();
+        state->filter = std::make_unique<InputOnlyForProgress>(dialog);
         qApp->installEventFilter(state->filter.get());
         QCoreApplication::processEvents();
     };
     p.progress_step = [state](int permille, bool cancellable) {
         if (!state->dialog) return true;
-        if (auto* cancel = state->dialog->findChild<QPushButton*>())
-            cancel->setEnabled(cancellable);
+        state->dialog->set_cancellable(cancellable);
         state->dialog->setValue(permille);
         QCoreApplication::processEvents();
         return !state->dialog->wasCanceled();

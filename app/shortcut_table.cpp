@@ -44,6 +44,14 @@ Command command_for(int virtual_key, bool shift) {
     return Command::none;
 }
 
+Command command_for_editing_key(int virtual_key, bool shift, bool control, bool other_modifiers) {
+    constexpr int insert = 0x2D, del = 0x2E;
+    if (other_modifiers || shift == control) return Command::none;
+    if (virtual_key == del) return shift ? Command::cut : Command::none;
+    if (virtual_key == insert) return shift ? Command::paste : Command::copy;
+    return Command::none;
+}
+
 int virtual_key_for_keycode(std::uint32_t keycode) {
     if (keycode < evdev_offset) return 0;
     const std::uint32_t evdev = keycode - evdev_offset;

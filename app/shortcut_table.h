@@ -26,6 +26,11 @@ enum class Command {
 // Alt and every other modifier play no part, so the caller passes none of them.
 Command command_for(int virtual_key, bool shift);
 
+// The clipboard keys of every Windows text field, which need no Control letter: Shift+Delete
+// cuts, Control+Insert copies, Shift+Insert pastes. `key` is the key's virtual-key code (0x2E
+// Delete, 0x2D Insert); any other modifier, or both, makes no command.
+Command command_for_editing_key(int virtual_key, bool shift, bool control, bool other_modifiers);
+
 // The Windows virtual-key code of the letter printed on the key at `keycode` on a US keyboard,
 // or 0 for any other key. `keycode` is the X11/XKB keycode, the Linux evdev code plus 8, which is
 // what Qt reports as the native scan code on X11 and on Wayland. The code follows the key's place,

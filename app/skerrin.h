@@ -26,6 +26,9 @@ class QLabel;
 class QScrollBar;
 class QTimer;
 class TextArea;
+namespace case_mapping {
+enum class Case;
+}
 class Gutter;
 class ChangeTracker;
 class LazyStyler;
@@ -160,10 +163,27 @@ class Skerrin {
     // save, from which the program tells beforehand whether the work takes over a second.
     qint64 open_bytes_per_second = qint64(200) << 20;
     qint64 save_bytes_per_second = qint64(800) << 20;
+    // Rough speeds of this machine's undo, redo and other edits of big stretches (New, cut,
+    // paste, case conversion, replace all), from which a command tells beforehand whether it may
+    // take over half a second: then it shows the wait cursor.
+    qint64 undo_bytes_per_second = qint64(250) << 20;
+    qint64 redo_bytes_per_second = qint64(120) << 20;
+    qint64 edit_bytes_per_second = qint64(150) << 20;
+    // Whether work on `bytes` at `bytes_per_second` may take over half a second. The speeds
+    // vary by half between runs, so the line is drawn at a quarter.
+    static bool may_be_long(qint64 bytes, qint64 bytes_per_second) {
+        return bytes > bytes_per_second / 4;
+    }
     // How often a progress dialog hears of the work, and the windows repaint.
     std::chrono::milliseconds progress_interval{50};
     bool close_requested = false;
     void after_long_work();
+    // The case conversions: converted and replaced in pieces of `conversion_piece` bytes, and
+    // refused whole where the text would grow past `conversion_max_length` bytes (0: what the
+    // component addresses).
+    void convert_case(case_mapping::Case to);
+    std::size_t conversion_piece = std::size_t(1) << 20;
+    std::int64_t conversion_max_length = 0;
 
     // The seams of create_widgets.
     void create_pane();

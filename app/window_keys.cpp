@@ -53,8 +53,15 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     }
 
     const auto& key = *static_cast<QKeyEvent*>(event);
-    if (!key.modifiers().testFlag(Qt::ControlModifier)) return false;
-    const SizeStep step = size_step_of(key);
+    const bool control = key.modifiers().testFlag(Qt::ControlModifier);
+    // Without Control only the clipboard keys (Shift+Delete, Shift+Insert) are the program's.
+    if (!control && !handlers.takes(key)) return false;
+    // Windows reports AltGr as Control+Alt: such a press that types a character (AltGr+S gives
+    // "ś" on a Polish keyboard) is typing, not a shortcut. Control+Alt+S types nothing and saves.
+    const QString text = key.text();
+    const bool types = !text.isEmpty() && text.front().isPrint();
+    if (control && types && key.modifiers().testFlag(Qt::AltModifier)) return false;
+    const SizeStep step = control ? size_step_of(key) : SizeStep::none;
 
     if (type == QEvent::ShortcutOverride) {
         // Qt asks the focus widget first whether it wants the press as a plain key press, before
@@ -72,11 +79,7 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     } else if (!handlers.dispatch(key)) {
         // The component would insert the typed character of a Control press that it does not
         // bind, which under a layout without Latin letters is a letter (Control+S types "ы").
-        // Control with Alt stays theirs: on Windows that is AltGr, which types characters.
-        const QString text = key.text();
-        const bool types = !text.isEmpty() && text.front().isPrint();
-        if (!(types && !key.modifiers().testFlag(Qt::AltModifier) && in_editing_area(widget)))
-            return false;
+        if (!(types && in_editing_area(widget))) return false;
     }
     event->accept();
     return true;

@@ -18,7 +18,8 @@ SizeStep size_step_of(const QKeyEvent& event);
 class WindowKeys : public QObject {
   public:
     struct Handlers {
-        // Whether the dispatcher takes this Control press, without running anything.
+        // Whether the dispatcher takes this press (a Control letter of its table or a clipboard
+        // key), without running anything.
         std::function<bool(const QKeyEvent&)> takes;
         // The dispatcher: runs the press's command and says whether it took the press.
         std::function<bool(const QKeyEvent&)> dispatch;

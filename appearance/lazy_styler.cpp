@@ -167,13 +167,14 @@ void LazyStyler::before_change(Pos pos) {
     stretches::drop_from(holes, pos);
 }
 
-void LazyStyler::view_changed() {
+bool LazyStyler::view_changed() {
     drop_far_marks();
-    if (holes.empty()) return;
+    if (holes.empty()) return false;
     const Pos first = first_shown_line();
     const Pos last = last_shown_line();
     if (holes.front().begin > area.line_end(last) || holes.back().end <= area.line_start(first))
-        return;
+        return false;
+    bool coloured = false;
     const Pos length = area.length();
     for (Pos line = first; line <= last; ++line) {
         const Pos line_begin = area.line_start(line);
@@ -185,10 +186,13 @@ void LazyStyler::view_changed() {
         // The line break goes with the line, so that no crumbs of holes pile up between lines.
         const Pos through = part.end == line_end ? std::min(length, line_end + 1) : part.end;
         // The component's styled position does not move: everything before it stays as it is.
-        for (const auto& s : stretches::within(holes, part.begin, through))
+        for (const auto& s : stretches::within(holes, part.begin, through)) {
             colour_part(line_begin, line_end, s.begin, std::min(s.end, line_end));
+            coloured = true;
+        }
         stretches::remove(holes, part.begin, through);
     }
+    return coloured;
 }
 
 void LazyStyler::style_visible() {

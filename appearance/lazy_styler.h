@@ -17,8 +17,9 @@ class LazyStyler {
     void style_needed(Pos pos);
     // A change of text at `pos` is about to happen.
     void before_change(Pos pos);
-    // The view moved: stretches skipped earlier that are now on screen are coloured.
-    void view_changed();
+    // The view moved: stretches skipped earlier that are now on screen are coloured. Says
+    // whether anything was.
+    bool view_changed();
     // Makes everything on screen exact now.
     void style_visible();
 

@@ -1,4 +1,5 @@
 // New, open, save, save as, the title and the exit guard.
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -8,14 +9,23 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "app/skerrin.h"
 #include "document/file_format.h"
 #include "document/file_io.h"
+#include "document/load_stream.h"
 #include "document/save_stream.h"
+#include "document/save_target.h"
+#include "document/system_error.h"
 #include "editor/scintilla.h"
+#include "editor/wait_cursor.h"
 
 namespace {
+
+QString changed_while_read() {
+    return QStringLiteral("файл изменился, пока его читали");
+}
 
 const QString error_title = QStringLiteral("Ошибка");
 const QString load_failed = QStringLiteral("Не удалось открыть файл:\n");
@@ -50,10 +60,6 @@ struct BusyWhile {
     BusyWhile& operator=(const BusyWhile&) = delete;
 };
 
-QString changed_while_read() {
-    return QStringLiteral("файл изменился, пока его читали");
-}
-
 // Opens `path` for reading, refusing what file_io::refusal refuses.
 bool open_for_reading(const QString& path, QFile& file, QString& error) {
     if (const auto refused = file_io::refusal(QFileInfo(path), TextArea::max_length)) {
@@ -61,8 +67,9 @@ bool open_for_reading(const QString& path, QFile& file, QString& error) {
         return false;
     }
     file.setFileName(path);
+    system_error::clear();
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file_io::device_error(file);
+        error = file_io::system_failure();
         return false;
     }
     // Asked of the open descriptor, this catches a path that changed into a device after the
@@ -78,9 +85,10 @@ bool open_for_reading(const QString& path, QFile& file, QString& error) {
 qint64 read_block(QFile& file, char* into, qint64 room, QString& error) {
     qint64 filled = 0;
     while (filled < room) {
+        system_error::clear();
         const qint64 got = file.read(into + filled, room - filled);
         if (got < 0) {
-            error = file_io::device_error(file);
+            error = file_io::system_failure();
             return -1;
         }
         if (got == 0) break;
@@ -136,62 +144,6 @@ class ProgressReport {
     clock::time_point last_step;
 };
 
-// What the first pass learns of a file: that it is UTF-8 throughout, its length once its line
-// breaks are LF, and a digest of its bytes to know the second pass reads the same file.
-struct FileSurvey {
-    qint64 raw = 0;
-    qint64 text = 0;
-    bool has_cr = false;  // without one, the text is the file's bytes as they are
-    text_digest::Digest bytes;
-};
-
-bool survey(QFile& file, FileSurvey& out, QString& error, ProgressReport& progress,
-            bool& cancelled) {
-    std::string block;
-    std::size_t carry = 0;  // the start of a character cut by the previous block's end
-    bool cr_before = false;
-    qint64 crlf = 0;
-    text_digest::Builder digest;
-    for (;;) {
-        block.resize(carry + static_cast<std::size_t>(load_block));
-        const qint64 got = read_block(file, block.data() + carry, load_block, error);
-        if (got < 0) return false;
-        const bool last = got == 0 || got < load_block;
-        const std::string_view piece(block.data(), carry + static_cast<std::size_t>(got));
-        digest.add(piece.substr(carry));
-        std::size_t judged = 0;
-        if (const auto bad = file_format::find_utf8_error_in_piece(
-                piece, static_cast<std::size_t>(out.raw), last, judged)) {
-            error = QString::fromStdString(bad->description);
-            return false;
-        }
-        if (cr_before && judged > 0 && piece[0] == '\n') ++crlf;
-        // Most files hold no CR at all: memchr finds that at memory speed.
-        for (const char* at = piece.data();
-             (at = static_cast<const char*>(std::memchr(at, '\r', judged - (at - piece.data()))));
-             ++at) {
-            out.has_cr = true;
-            if (std::size_t(at - piece.data()) + 1 < judged && at[1] == '\n') ++crlf;
-        }
-        if (judged > 0) cr_before = piece[judged - 1] == '\r';
-        out.raw += static_cast<qint64>(judged);
-        if (out.raw > TextArea::max_length) {
-            error = file_io::too_large(TextArea::max_length);
-            return false;
-        }
-        carry = piece.size() - judged;
-        std::memmove(block.data(), block.data() + judged, carry);
-        if (last) break;
-        if (!progress.step(out.raw, true)) {
-            cancelled = true;
-            return false;
-        }
-    }
-    out.text = out.raw - crlf;
-    out.bytes = digest.result();
-    return true;
-}
-
 // A copy of the text of `area`. Throws std::bad_alloc when there is no memory for it.
 QByteArray copy_of(const TextArea& area) {
     QByteArray out;
@@ -210,7 +162,11 @@ void Skerrin::set_title_for(const QString& path) {
 }
 
 void Skerrin::new_file() {
-    text_area->clear_all();
+    {
+        // The component copies the whole text into its undo history.
+        const WaitCursor wait(root, may_be_long(text_area->length(), edit_bytes_per_second));
+        text_area->clear_all();
+    }
     current_file.reset();
     last_saved_content = text_digest::of({});
     text_area->set_save_point();
@@ -227,29 +183,87 @@ void Skerrin::open_file() {
 bool Skerrin::load_file(const QString& path, QString& error) {
     QFile file;
     if (!open_for_reading(path, file, error)) return false;
-    // The whole file is checked first, so that a fault found anywhere leaves the document as it
-    // was, and the buffer gets its room before the first byte goes in.
     const BusyWhile busy_while(busy, stop_requested);
-    // The survey and the insertion each count once the file's size.
-    ProgressReport progress(prompts, QStringLiteral("Открывается"), path, 2 * file.size(),
-                            file.size() > open_bytes_per_second, stop_requested, progress_interval);
-    FileSurvey surveyed;
-    bool cancelled = false;
-    if (!survey(file, surveyed, error, progress, cancelled)) {
-        if (cancelled) error.clear();
-        return false;
+    const qint64 file_size = file.size();
+    // A file that another program writes meanwhile would load as a mix of its old and new text:
+    // its size and time of change are asked again once it has been read.
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    // The reading and the insertion each count once the file's size.
+    ProgressReport progress(prompts, QStringLiteral("Открывается"), path, 2 * file_size,
+                            file_size > open_bytes_per_second, stop_requested, progress_interval);
+    // The whole file is read and checked before the document changes, so that a fault, a failed
+    // read, a lack of memory or a cancel leaves the text and its undo and redo history exactly as
+    // they were: once the component has recorded an edit, the steps to redo are gone. The file
+    // is read once only; read again to be inserted, it could have changed since it was checked.
+    // Its text waits in blocks, each given back as soon as the component holds it, so that at
+    // the peak the text stands twice, as in the component beside the undo record of its insertion.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+    std::vector<Block> blocks;
+    text_digest::Builder digest;
+    qint64 text_length = 0, read = 0;
+    bool cancelled = false, too_large = false, no_memory = false;
+    const load_stream::Result result = load_stream::read_text(
+        [&](char* into, std::size_t room) -> std::int64_t {
+            const qint64 got = read_block(file, into, qint64(room), error);
+            if (got > 0) read += got;
+            if (read > file_size) {
+                error = changed_while_read();
+                return -1;
+            }
+            return got;
+        },
+        [&](std::string_view text) {
+            if (text_length + qint64(text.size()) > TextArea::max_length) {
+                too_large = true;
+                return false;
+            }
+            try {
+                auto bytes = std::make_unique_for_overwrite<char[]>(text.size());
+                std::memcpy(bytes.get(), text.data(), text.size());
+                blocks.push_back({std::move(bytes), text.size()});
+            } catch (const std::bad_alloc&) {
+                no_memory = true;
+                return false;
+            }
+            digest.add(text);
+            text_length += qint64(text.size());
+            if (!progress.step(read, true)) {
+                cancelled = true;
+                return false;
+            }
+            return true;
+        },
+        std::size_t(load_block));
+    switch (result.outcome) {
+        case load_stream::Outcome::done:
+            if (read != file_size || file.size() != file_size ||
+                file.fileTime(QFileDevice::FileModificationTime) != modified) {
+                error = changed_while_read();
+                return false;
+            }
+            break;
+        case load_stream::Outcome::read_failed:
+            return false;  // `error` says why
+        case load_stream::Outcome::invalid:
+            error = QString::fromStdString(result.error->description);
+            return false;
+        case load_stream::Outcome::stopped:
+            error = too_large   ? file_io::too_large(TextArea::max_length)
+                    : no_memory ? file_io::out_of_memory_loading()
+                                : QString();
+            return false;
     }
-    if (!file.seek(0)) {
-        error = file_io::device_error(file);
-        return false;
-    }
-    // The component cannot be used safely after a failed allocation, so the memory the load
-    // will take (the buffer with its room, and the undo record of the inserted text) is asked
-    // for first, and given back at once: untouched, it costs no time.
+    // The component cannot be used safely after a failed allocation, so the memory the insertion
+    // will take is asked for first and given back at once (untouched, it costs no time): the
+    // buffer with its room, and the undo record's copy of one block, which the blocks already
+    // given back make room for.
     try {
         const auto buffer = std::make_unique_for_overwrite<char[]>(
-            std::size_t(surveyed.text + edit_room(std::size_t(surveyed.text))));
-        const auto undo_record = std::make_unique_for_overwrite<char[]>(std::size_t(surveyed.text));
+            std::size_t(text_length + edit_room(std::size_t(text_length))));
+        const auto undo_record = std::make_unique_for_overwrite<char[]>(std::size_t(load_block));
         // Seen by no one, the two would be optimised away.
         allocation_probe = buffer.get();
         allocation_probe = undo_record.get();
@@ -266,57 +280,20 @@ bool Skerrin::load_file(const QString& path, QString& error) {
     // The room must exceed what is inserted, as the component regrows a gap no larger than the
     // insertion. A failed allocation in here is not caught: the component's buffer counts its
     // new room before allocating it, so it is not safe to go on using after one.
-    if (surveyed.text > 0) area.reserve(surveyed.text + edit_room(std::size_t(surveyed.text)));
-    // Up to three bytes of a character cut by a block's end wait for the next block.
-    std::string block(static_cast<std::size_t>(load_block) + 4, '\0');
-    std::size_t carry = 0;
-    text_digest::Builder bytes, text;
-    bool lf_to_skip = false;  // a CR ended the previous block; the LF after it goes with it
-    qint64 read = 0;
-    bool ok = true;
-    for (;;) {
-        const qint64 got = read_block(file, block.data() + carry, load_block, error);
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        read += got;
-        bytes.add({block.data() + carry, std::size_t(got)});
-        const bool last = got < load_block;
-        const std::size_t size = carry + std::size_t(got);
+    if (text_length > 0) area.reserve(text_length + edit_room(std::size_t(text_length)));
+    qint64 inserted = 0;
+    for (Block& block : blocks) {
         // Whole characters only go in: the running totals judge each inserted character against
         // the one before it, and half a space of two or three bytes is no space.
-        const std::size_t whole =
-            last ? size : file_format::whole_characters_end({block.data(), size});
-        if (whole > 0) {
-            const std::size_t skip = lf_to_skip && block[0] == '\n' ? 1 : 0;
-            lf_to_skip = block[whole - 1] == '\r';
-            const std::size_t n = surveyed.has_cr ? file_format::normalise_line_breaks(
-                                                        block.data() + skip, whole - skip)
-                                                  : whole - skip;
-            const std::string_view piece(block.data() + skip, n);
-            if (!piece.empty()) area.add_text(piece);
-            if (surveyed.has_cr) text.add(piece);
-        }
-        carry = size - whole;
-        std::memmove(block.data(), block.data() + whole, carry);
-        if (last) break;
-        // No stop once the document is being replaced: taken back, the load would leave a step
-        // to redo that was not there before.
-        progress.step(surveyed.raw + read, false);
+        area.add_text({block.bytes.get(), block.size});
+        block.bytes.reset();
+        inserted += qint64(block.size);
+        // No stop once the document is being replaced.
+        progress.step(file_size + inserted * file_size / std::max<qint64>(text_length, 1), false);
     }
     area.end_undo_group();
-    if (ok && (read != surveyed.raw || bytes.result() != surveyed.bytes)) {
-        error = changed_while_read();
-        ok = false;
-    }
-    if (!ok) {
-        // Only a file changed or failing between the two passes comes here.
-        area.undo();
-        return false;
-    }
     area.set_first_visible_line(0);
-    last_saved_content = surveyed.has_cr ? text.result() : surveyed.bytes;
+    last_saved_content = digest.result();
     area.set_save_point();
     save_point_digest = last_saved_content;
     return true;
@@ -372,25 +349,62 @@ bool Skerrin::document_is_saved() const {
 }
 
 bool Skerrin::write_file(const QString& path, QString& error, text_digest::Digest& written) {
-    // The old file is replaced only once every byte of the new one is written and flushed, so a
-    // failure leaves it as it was. Where no file can be made beside it (a folder the user may not
-    // write to, holding a file the user may), it is written in place instead, as a plain write
-    // would; a failure part-way then leaves it partly written.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    try {
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = file_io::device_error(file);
+    const save_target::Target target = save_target::examine(path);
+    if (target.is_folder) {
+        error = file_io::folder_not_file();
+        return false;
+    }
+    if (target.error != 0) {
+        error = system_error::describe(target.error);
+        return false;
+    }
+    // A save changes the content only. The old file is replaced only once every byte of the new
+    // one is written and flushed, so a failure leaves it as it was; the new file gets the old
+    // one's owner, group and mode first. The file is written in place instead, as a plain write
+    // would, where a new file could not keep what the old one had: no file can be made beside it
+    // (a folder the user may not write to, holding a file the user may), it has other names
+    // (hard links, which a new file would part from it), or the user may not give a new file
+    // its owner and group (a file of another user that the user's group may write to). A failure
+    // part-way then leaves the file partly written.
+    bool in_place = target.in_place;
+    std::unique_ptr<QSaveFile> replacing;
+    if (!in_place) {
+        replacing = std::make_unique<QSaveFile>(path);
+        replacing->setDirectWriteFallback(false);
+        system_error::clear();
+        if (!replacing->open(QIODevice::WriteOnly)) {
+            const long code = system_error::last();
+            replacing.reset();
+            if (!target.exists || !save_target::lacks_rights(code)) {
+                error = system_error::describe(code);
+                return false;
+            }
+            in_place = true;
+        } else if (target.exists && !save_target::adopt(*replacing, target)) {
+            replacing->cancelWriting();
+            replacing.reset();
+            in_place = true;
+        }
+    }
+    std::unique_ptr<QFile> plain;
+    if (in_place) {
+        plain = std::make_unique<QFile>(path);
+        system_error::clear();
+        if (!plain->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            error = file_io::system_failure();
             return false;
         }
+    }
+    QFileDevice& file = replacing ? static_cast<QFileDevice&>(*replacing) : *plain;
+    try {
         const std::string_view separator = file_format::platform_line_separator();
         std::string scratch;
         bool ok = true;
         text_digest::Builder digest;
         const BusyWhile busy_while(busy, stop_requested);
-        // A stop leaves the old file as it was only while a new one is written beside it: a
-        // folder the user may write to. In place, the work goes to its end.
-        const bool stoppable = QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+        // A stop leaves the old file as it was only while a new one is written beside it. In
+        // place, the work goes to its end.
+        const bool stoppable = !in_place;
         ProgressReport progress(prompts, QStringLiteral("Сохраняется"), path, text_area->length(),
                                 text_area->length() > save_bytes_per_second, stop_requested,
                                 progress_interval);
@@ -400,6 +414,7 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
             digest.add(piece);
             ok = ok && save_stream::stream_with_separator(
                            piece, separator, scratch, [&](std::string_view block) {
+                               system_error::clear();
                                if (!write_bytes(file, block.data(), qint64(block.size())))
                                    return false;
                                done += qint64(block.size());
@@ -414,17 +429,28 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
                            });
         });
         if (!ok) {
-            error = cancelled ? QString() : file_io::device_error(file);
-            file.cancelWriting();
+            error = cancelled ? QString() : file_io::system_failure();
+            if (replacing) replacing->cancelWriting();
             return false;
         }
-        if (!file.commit()) {
-            error = file_io::device_error(file);
-            return false;
+        system_error::clear();
+        if (replacing) {
+            if (!replacing->commit()) {
+                error = file_io::system_failure();
+                return false;
+            }
+        } else {
+            const bool flushed = plain->flush();
+            const long code = system_error::last();
+            plain->close();
+            if (!flushed || plain->error() != QFileDevice::NoError) {
+                error = system_error::describe(code != 0 ? code : system_error::last());
+                return false;
+            }
         }
         written = digest.result();
     } catch (const std::bad_alloc&) {
-        if (file.isOpen()) file.cancelWriting();
+        if (replacing) replacing->cancelWriting();
         error = file_io::out_of_memory_saving();
         return false;
     }

@@ -69,10 +69,11 @@ std::string sequence_bytes(const unsigned char* p, std::size_t read, bool geniti
 }
 
 // Kept out of line so the scanning loop carries no string-building code.
+// `offset` is counted in `p`; the message and the error name it counted from `base`.
 [[gnu::noinline, gnu::cold]] Utf8Error make_error(const unsigned char* p, std::size_t offset,
-                                                  SequenceFault fault) {
+                                                  std::size_t base, SequenceFault fault) {
     const unsigned char* at = p + offset;
-    const std::string where = " в позиции " + std::to_string(offset);
+    const std::string where = " в позиции " + std::to_string(base + offset);
     std::string text;
     switch (fault.fault) {
         case Fault::stray_continuation:
@@ -99,7 +100,7 @@ std::string sequence_bytes(const unsigned char* p, std::size_t read, bool geniti
             text = "последовательность UTF-8 со значением больше U+10FFFF" + where;
             break;
     }
-    return Utf8Error{offset, std::move(text)};
+    return Utf8Error{base + offset, std::move(text), fault.fault == Fault::truncated};
 }
 
 // The length of the well-formed sequence that starts at p[i] (a byte >= 0x80), or 0 with `fault`
@@ -203,7 +204,7 @@ inline std::size_t skip_two_byte_text(const unsigned char* p, std::size_t i, std
 // and four-byte sequences and the last bytes of the buffer. Returns where the faster skips may
 // take over again, or sets `error` at the first fault.
 inline std::size_t check_characters(const unsigned char* p, std::size_t i, std::size_t n,
-                                    std::optional<Utf8Error>& error) {
+                                    std::size_t base, std::optional<Utf8Error>& error) {
     const std::size_t resume = i + 8;
     while (i < n) {
         if (p[i] < 0x80) {
@@ -214,7 +215,7 @@ inline std::size_t check_characters(const unsigned char* p, std::size_t i, std::
         SequenceFault fault;
         const std::size_t length = check_sequence(p, i, n, fault);
         if (length == 0) {
-            error = make_error(p, i, fault);
+            error = make_error(p, i, base, fault);
             return n;
         }
         i += length;
@@ -327,7 +328,10 @@ void copy_with_separator(char* dst, std::string_view text, std::string_view sepa
 
 }  // namespace
 
-std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
+namespace {
+
+// The first fault of `bytes`, its offset and message counted from `base`.
+std::optional<Utf8Error> first_fault(std::string_view bytes, std::size_t base) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
@@ -339,35 +343,25 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
         if (ascii_again) continue;
         // Everything before `i` is known to be well-formed, so the first fault found here is the
         // first in the buffer.
-        i = check_characters(p, i, n, error);
+        i = check_characters(p, i, n, base, error);
     }
     return error;
 }
 
-std::size_t whole_characters_end(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-        const unsigned char b = p[bytes.size() - back];
-        if (utf8::is_continuation(b)) continue;
-        if (utf8::is_valid_lead(b) && utf8::announced_length(b) > back) return bytes.size() - back;
-        break;
-    }
-    return bytes.size();
+}  // namespace
+
+std::optional<Utf8Error> find_utf8_error(std::string_view bytes) {
+    return first_fault(bytes, 0);
 }
 
 std::optional<Utf8Error> find_utf8_error_in_piece(std::string_view bytes, std::size_t base,
                                                   bool last, std::size_t& judged) {
-    // A sequence cut off by the end waits for the rest.
-    judged = last ? bytes.size() : whole_characters_end(bytes);
-    auto error = find_utf8_error(bytes.substr(0, judged));
-    if (error && base > 0) {
-        const std::string local = " в позиции " + std::to_string(error->offset);
-        error->offset += base;
-        const std::size_t at = error->description.find(local);
-        if (at != std::string::npos)
-            error->description.replace(at, local.size(),
-                                       " в позиции " + std::to_string(error->offset));
-    }
+    auto error = first_fault(bytes, base);
+    judged = error ? error->offset - base : bytes.size();
+    // Only the end of the whole text cuts a sequence off; a piece's end does not. Its fault is
+    // judged once the next piece has brought the rest, so the message is the one the whole text
+    // gives, wherever a piece ends ("D1 ED" at a piece's end is a D1 followed by a lead byte).
+    if (error && error->cut_off && !last) return std::nullopt;
     return error;
 }
 

@@ -12,6 +12,7 @@ namespace file_format {
 struct Utf8Error {
     std::size_t offset;       // first byte of the offending sequence (or the stray byte itself)
     std::string description;  // the user's message, in Russian: the kind of fault and the offset
+    bool cut_off = false;     // a sequence that runs past the end of the bytes
 };
 
 // The first ill-formed sequence of `bytes`, or nothing when all of it is well-formed UTF-8.
@@ -20,13 +21,10 @@ struct Utf8Error {
 // forms, encoded surrogates and values above U+10FFFF. A BOM and NUL are valid text.
 std::optional<Utf8Error> find_utf8_error(std::string_view bytes);
 
-// Where the bytes end that hold no sequence cut off by the end of `bytes`: before a lead byte among
-// the last three whose sequence runs past the end, else at the end.
-std::size_t whole_characters_end(std::string_view bytes);
-
 // The same for one piece of a longer text that starts at byte `base` of it, offsets and the
 // message counted from the start of the whole. Unless `last`, a sequence cut off by the piece's
-// end is not judged: `judged` tells where the judged bytes end, and the rest starts the next piece.
+// end is not judged: `judged` tells where the judged bytes end, and the rest starts the next piece
+// (at most three bytes). Fault and message are those of the whole text, wherever pieces end.
 std::optional<Utf8Error> find_utf8_error_in_piece(std::string_view bytes, std::size_t base,
                                                   bool last, std::size_t& judged);
 

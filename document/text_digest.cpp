@@ -2,10 +2,16 @@
 
 #include <xxhash.h>
 
+#include <new>
+
 namespace text_digest {
 
 struct Builder::State {
+    // Null when malloc fails: the same failure as any other allocation.
     XXH3_state_t* xxh = XXH3_createState();
+    State() {
+        if (xxh == nullptr) throw std::bad_alloc();
+    }
     ~State() { XXH3_freeState(xxh); }
 };
 

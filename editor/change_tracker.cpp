@@ -79,18 +79,9 @@ std::int64_t ChangeTracker::words() {
 
 void ChangeTracker::recount() {
     pending = Pending::none;
-    total_characters = 0;
-    total_words = 0;
-    bool after_space = true;
-    area.for_each_piece([&](std::string_view piece) {
-        // A piece boundary may fall inside a character; count_text skips the stray
-        // continuation bytes and the lead byte carries the judgement.
-        const auto counts = text_stats::count_text(piece, after_space);
-        total_characters += counts.characters;
-        total_words += counts.word_starts;
-        const std::size_t last =
-            piece.empty() ? std::string_view::npos : utf8::character_start(piece, piece.size() - 1);
-        if (last != std::string_view::npos)
-            after_space = text_stats::is_whitespace(utf8::decode(piece, last).code_point);
-    });
+    text_stats::PieceCounter counter;
+    area.for_each_piece([&](std::string_view piece) { counter.add(piece); });
+    const text_stats::Counts counts = counter.finish();
+    total_characters = counts.characters;
+    total_words = counts.word_starts;
 }

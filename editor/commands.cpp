@@ -2,13 +2,17 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QWidget>
+#include <functional>
+#include <new>
 
 #include "app/skerrin.h"
 #include "document/file_format.h"
 #include "editor/case_mapping.h"
 #include "editor/scintilla.h"
+#include "editor/wait_cursor.h"
 
 namespace {
 
@@ -16,33 +20,64 @@ std::string_view bytes_of(const QByteArray& a) {
     return {a.constData(), static_cast<std::size_t>(a.size())};
 }
 
-// Pieces of this size are converted and replaced one after another, so no second copy of a
-// huge document is ever held beside the undo history.
-constexpr std::size_t conversion_piece = 1 << 20;
+// The first piece of [pos, end) to convert on its own, at most `piece_size` bytes unless its
+// first character is longer, and the text after it. The view of the rest may move the
+// component's gap past the piece, never within it; both views last until the next change.
+struct NextPiece {
+    std::string_view piece;
+    std::string_view after;
+};
+NextPiece next_piece(TextArea& area, Pos pos, Pos end, std::size_t piece_size) {
+    // A character is four bytes at most: the window always holds the first one whole.
+    const Pos window_end = std::min<Pos>(end, pos + Pos(piece_size) + 4);
+    const std::string_view window = area.view(pos, window_end);
+    const std::size_t cut = case_mapping::piece_end(window, piece_size);
+    NextPiece next;
+    next.piece = window.substr(0, cut);
+    next.after = area.view(pos + Pos(cut), end);
+    return next;
+}
 
-// Converts [begin, end) of the document as one undo step and gives where `caret` stands in the
-// converted text: before the same character as before. Only the bytes that change are replaced,
-// so the undo history keeps no copy of text that stays.
-Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::Case to) {
-    area.begin_undo_group();
-    std::string piece;
+// The length of [begin, end) once converted, read in the same pieces as the conversion.
+Pos converted_length(TextArea& area, Pos begin, Pos end, case_mapping::Case to,
+                     std::size_t piece_size) {
+    case_mapping::Converter converter(to);
+    std::string converted;
+    Pos total = 0;
+    for (Pos pos = begin; pos < end;) {
+        const NextPiece next = next_piece(area, pos, end, piece_size);
+        converted.clear();
+        converter.convert(next.piece, next.after, converted);
+        total += Pos(converted.size());
+        pos += Pos(next.piece.size());
+    }
+    return total;
+}
+
+// Converts [begin, end) of the document as one undo step, in pieces of `piece_size` bytes, so no
+// second copy of a huge document is ever held beside the undo history; gives where `caret`
+// stands in the converted text: before the same character as before. Only the bytes that change
+// are replaced, so the undo history keeps no copy of text that stays. Throws std::bad_alloc
+// when there is no memory for a piece; what is converted by then stays converted.
+Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::Case to,
+                  std::size_t piece_size, WaitCursor& wait) {
+    struct UndoGroup {
+        TextArea& area;
+        explicit UndoGroup(TextArea& a) : area(a) { area.begin_undo_group(); }
+        ~UndoGroup() { area.end_undo_group(); }
+    } group(area);
+    case_mapping::Converter converter(to);
+    std::string piece, converted;
     Pos growth = 0;  // of the text converted so far
     Pos new_caret = caret < begin ? caret : -1;
     for (Pos pos = begin; pos < end;) {
-        // The window is copied: the pointer into the component's buffer dies with the first
-        // replacement. A piece ends only where the mappings look across no boundary.
-        const Pos window_end = std::min<Pos>(end, pos + Pos(2 * conversion_piece));
-        std::string_view window = area.view(pos, window_end);
-        std::size_t cut = case_mapping::piece_end(window, conversion_piece);
-        if (cut == window.size() && window_end < end) {
-            // No place to cut within the window (one enormous word): take the rest whole.
-            window = area.view(pos, end);
-            cut = case_mapping::piece_end(window, conversion_piece);
-        }
-        piece.assign(window.substr(0, cut));
-        const std::string converted = case_mapping::convert(piece, to);
-        // Text that would grow past what the component can address stays as it is from here on.
-        if (area.length() + Pos(converted.size()) - Pos(piece.size()) > TextArea::max_length) break;
+        wait.keep_painted();
+        const NextPiece next = next_piece(area, pos, end, piece_size);
+        // The piece is copied: the pointer into the component's buffer dies with the first
+        // replacement.
+        piece.assign(next.piece);
+        converted.clear();
+        converter.convert(piece, next.after, converted);
         // The caret inside this piece: the final sigma, the one rule that looks around, never
         // changes a length, so the converted text before the caret is as long as its share.
         const Pos piece_begin = pos - growth;  // where this piece started before any change
@@ -76,7 +111,6 @@ Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::C
             pos += Pos(piece.size());
         }
     }
-    area.end_undo_group();
     return new_caret < 0 ? caret + growth : new_caret;
 }
 
@@ -116,6 +150,7 @@ bool Skerrin::copy_text() {
 bool Skerrin::cut_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     if (begin >= end) return true;
+    const WaitCursor wait(root, may_be_long(end - begin, edit_bytes_per_second));
     copy_text();
     // A step of its own, which a following Backspace does not join.
     text_area->begin_undo_group();
@@ -140,6 +175,7 @@ bool Skerrin::paste_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     // A paste the component could not address is refused whole, before anything changes.
     if (text_area->length() - (end - begin) + Pos(text.size()) > TextArea::max_length) return true;
+    const WaitCursor wait(root, may_be_long(end - begin + Pos(text.size()), edit_bytes_per_second));
     // The deletion and the insertion are two edits, undone together as one step that text typed
     // after it does not join.
     text_area->begin_undo_group();
@@ -159,6 +195,8 @@ bool Skerrin::paste_text() {
 
 bool Skerrin::undo_action() {
     if (!text_area->can_undo()) return true;
+    // Taking back a load or a New of a big file is one long call of the component.
+    const WaitCursor wait(root, may_be_long(text_area->undo_step_bytes(), undo_bytes_per_second));
     text_area->undo();
     apply_highlighting();
     update_line_numbers();
@@ -168,6 +206,7 @@ bool Skerrin::undo_action() {
 
 bool Skerrin::redo_action() {
     if (!text_area->can_redo()) return true;
+    const WaitCursor wait(root, may_be_long(text_area->redo_step_bytes(), redo_bytes_per_second));
     text_area->redo();
     apply_highlighting();
     update_line_numbers();
@@ -177,27 +216,73 @@ bool Skerrin::redo_action() {
 
 namespace {
 
-void convert_case(TextArea& area, case_mapping::Case to) {
+// What a conversion did: all of it; nothing, as the text would grow too long or there was no
+// memory to measure it; or part of it, when memory ran out on the way.
+enum class Converted { done, too_long, no_memory_before, no_memory_part_way };
+
+// `may_be_long` tells long work by the bytes converted.
+Converted convert_selection_or_text(TextArea& area, case_mapping::Case to, std::size_t piece_size,
+                                    Pos max_length, QWidget* window,
+                                    const std::function<bool(Pos)>& may_be_long) {
     Pos begin = area.selection_start(), end = area.selection_end();
     if (begin >= end) {
         begin = 0;
         end = area.length();
     }
+    WaitCursor wait(window, may_be_long(end - begin));
+    // A text that may grow past what the component can address is measured first, so that it is
+    // refused whole rather than converted part of the way.
+    if (area.length() + (end - begin) * Pos(case_mapping::max_growth - 1) > max_length) {
+        try {
+            if (area.length() - (end - begin) + converted_length(area, begin, end, to, piece_size) >
+                max_length)
+                return Converted::too_long;
+        } catch (const std::bad_alloc&) {
+            return Converted::no_memory_before;
+        }
+    }
     // Replacing lines above the view would move it; it stays where it was.
     const Pos top = area.first_visible_line();
-    const Pos caret = convert_range(area, begin, end, area.caret(), to);
+    Pos caret = area.caret();
+    Converted result = Converted::done;
+    try {
+        caret = convert_range(area, begin, end, caret, to, piece_size, wait);
+    } catch (const std::bad_alloc&) {
+        result = Converted::no_memory_part_way;
+    }
     area.set_empty_selection(caret);
     if (area.first_visible_line() != top) area.set_first_visible_line(top);
+    return result;
 }
 
 }  // namespace
 
-void Skerrin::convert_to_upper() {
-    convert_case(*text_area, case_mapping::Case::upper);
+void Skerrin::convert_case(case_mapping::Case to) {
+    const Pos max_length = conversion_max_length > 0 ? conversion_max_length : TextArea::max_length;
+    const Converted result = convert_selection_or_text(
+        *text_area, to, conversion_piece, max_length, root,
+        [this](Pos bytes) { return may_be_long(bytes, edit_bytes_per_second); });
+    if (result == Converted::too_long || result == Converted::no_memory_before) {
+        prompts.information_box(
+            QStringLiteral("Смена регистра"),
+            result == Converted::too_long
+                ? QStringLiteral("Регистр не изменён: текст стал бы длиннее %1 байт")
+                      .arg(max_length)
+                : QStringLiteral("Регистр не изменён: недостаточно памяти"));
+        return;
+    }
     apply_highlighting();
+    // Said only after the colours follow what did change.
+    if (result == Converted::no_memory_part_way)
+        prompts.information_box(
+            QStringLiteral("Смена регистра"),
+            QStringLiteral("Регистр изменён не во всём тексте: недостаточно памяти"));
+}
+
+void Skerrin::convert_to_upper() {
+    convert_case(case_mapping::Case::upper);
 }
 
 void Skerrin::convert_to_lower() {
-    convert_case(*text_area, case_mapping::Case::lower);
-    apply_highlighting();
+    convert_case(case_mapping::Case::lower);
 }

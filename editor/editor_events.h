@@ -1,11 +1,14 @@
 // Runs the editing area's handlers after the component has acted on an event: the key release,
 // the first-button press (once the caret stands at the clicked place) and the wheel (once the
-// view has scrolled). No handler suppresses the component's own response.
+// view has scrolled). No handler suppresses the component's own response, except to the wheel
+// with Control (a size step, not the component's own zoom or a page of scrolling) and with Shift
+// (sideways, not a page).
 #pragma once
 
 #include <QObject>
 #include <functional>
 
+class QWheelEvent;
 class QWidget;
 
 class EditorEvents : public QObject {
@@ -14,6 +17,16 @@ class EditorEvents : public QObject {
         std::function<void()> key_release;
         std::function<void()> left_press;
         std::function<void()> wheel;
+        // Control with the wheel: one size step per notch, up (+1) or down (-1).
+        std::function<void(int)> size_step;
+        // Shift with the wheel: whether the lines wrap (then it scrolls as the plain wheel does),
+        // and the sideways scroll by a wheel turn in its own units (120 a notch; positive:
+        // towards the line ends).
+        std::function<bool()> wraps;
+        std::function<void(int angle)> scroll_sideways;
+        // After the component has painted: makes what it showed exact; says whether anything
+        // changed (then the paint is done again at once).
+        std::function<bool()> painted;
     };
     // Watches `area` and its `viewport` for as long as `owner` lives.
     EditorEvents(QObject* owner, QWidget* area, QWidget* viewport, Handlers handlers);
@@ -26,4 +39,8 @@ class EditorEvents : public QObject {
     QWidget* viewport;
     Handlers handlers;
     bool delivering = false;
+    // What the wheel has turned with Control since the last whole notch: high-resolution wheels
+    // and touchpads report fractions of one.
+    int size_delta = 0;
+    bool wheel_with_modifiers(QWheelEvent& wheel);
 };

@@ -93,7 +93,18 @@ void Skerrin::wire_events() {
     new EditorEvents(context.get(), text_area->widget(), text_area->viewport(),
                      {.key_release = [this] { on_key_release(); },
                       .left_press = [this] { on_text_click(); },
-                      .wheel = [this] { update_line_numbers(); }});
+                      .wheel = [this] { update_line_numbers(); },
+                      .size_step = [this](int step) { step > 0 ? zoom_in() : zoom_out(); },
+                      .wraps = [this] { return text_area->wraps(); },
+                      .scroll_sideways =
+                          [this](int angle) {
+                              // A notch moves as far as the plain wheel moves down: so many rows'
+                              // height.
+                              const int notch = 120;
+                              text_area->scroll_sideways(angle * QApplication::wheelScrollLines() *
+                                                         text_area->text_height() / notch);
+                          },
+                      .painted = [this] { return styler->view_changed(); }});
 }
 
 void Skerrin::sync_scroll() {

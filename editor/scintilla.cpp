@@ -38,27 +38,100 @@ class DropSelectionModifiers : public QObject {
     }
 };
 
-// Tab as in a plain text field: the selection, of however many lines, gives way to one tab. The
-// component's own Tab indents every line of a selection that spans lines.
-class PlainTab : public QObject {
+// The component's modifiers of a key press, as it reads them (the keypad flag plays no part).
+int component_modifiers(Qt::KeyboardModifiers m) {
+    int out = 0;
+    if (m & Qt::ShiftModifier) out |= QsciScintillaBase::SCMOD_SHIFT;
+    if (m & Qt::ControlModifier) out |= QsciScintillaBase::SCMOD_CTRL;
+    if (m & Qt::AltModifier) out |= QsciScintillaBase::SCMOD_ALT;
+    if (m & Qt::MetaModifier) out |= QsciScintillaBase::SCMOD_META;
+    return out;
+}
+
+// The keys of a plain text field that are not the component's own commands. Tab: the selection,
+// of however many lines, gives way to one tab (the component's own Tab indents every line of a
+// selection that spans lines). Cursor keys the component does not bind with the modifiers held
+// would fall through to the scroll area, which scrolls the view without moving the caret
+// (Alt+Right moved the view sideways, the caret out of sight): they do nothing.
+class PlainKeys : public QObject {
   public:
-    PlainTab(QObject* owner, std::function<void()> insert_tab)
-        : QObject(owner), insert_tab(std::move(insert_tab)) {}
+    PlainKeys(QObject* owner, std::function<void()> insert_tab,
+              std::function<bool(int key, int modifiers)> binds)
+        : QObject(owner), insert_tab(std::move(insert_tab)), binds(std::move(binds)) {}
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab || (key->modifiers() & ~Qt::KeypadModifier)) return false;
-        insert_tab();
+        const int modifiers = component_modifiers(key->modifiers());
+        int code = 0;
+        switch (key->key()) {
+            case Qt::Key_Tab:
+                if (modifiers) return false;
+                insert_tab();
+                return true;
+            case Qt::Key_Up:
+                code = QsciScintillaBase::SCK_UP;
+                break;
+            case Qt::Key_Down:
+                code = QsciScintillaBase::SCK_DOWN;
+                break;
+            case Qt::Key_Left:
+                code = QsciScintillaBase::SCK_LEFT;
+                break;
+            case Qt::Key_Right:
+                code = QsciScintillaBase::SCK_RIGHT;
+                break;
+            case Qt::Key_PageUp:
+                code = QsciScintillaBase::SCK_PRIOR;
+                break;
+            case Qt::Key_PageDown:
+                code = QsciScintillaBase::SCK_NEXT;
+                break;
+            case Qt::Key_Home:
+                code = QsciScintillaBase::SCK_HOME;
+                break;
+            case Qt::Key_End:
+                code = QsciScintillaBase::SCK_END;
+                break;
+            default:
+                return false;
+        }
+        if (binds(code, modifiers)) return false;
+        key->accept();
         return true;
     }
 
   private:
     std::function<void()> insert_tab;
+    std::function<bool(int, int)> binds;
 };
-
 }  // namespace
+
+// Each input event that can make the component edit by itself starts a step of the undo ledger.
+class InputEvents : public QObject {
+  public:
+    InputEvents(QObject* owner, TextArea& area) : QObject(owner), area(area) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::InputMethod:
+            case QEvent::Drop:
+                area.count_input_event();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    TextArea& area;
+};
 
 TextArea::TextArea(QWidget* parent)
     : sci(new QsciScintillaBase(parent)), context(std::make_unique<DropSelectionModifiers>()) {
@@ -119,11 +192,23 @@ void TextArea::connect_notifications() {
     QObject::connect(
         sci, &QsciScintillaBase::SCN_MODIFIED, context.get(),
         [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            if (type &
+                (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)) {
+                if (type & QsciScintillaBase::SC_PERFORMED_UNDO)
+                    ledger.undone();
+                else if (type & QsciScintillaBase::SC_PERFORMED_REDO)
+                    ledger.redone();
+                else
+                    ledger.record(length, group_depth > 0 ? group_step : step_serial);
+            }
             if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) && on_before_insert)
                 on_before_insert(position, length);
             else if ((type & QsciScintillaBase::SC_MOD_BEFOREDELETE) && on_before_delete)
                 on_before_delete(position, length);
         });
+    auto* input = new InputEvents(context.get(), *this);
+    sci->installEventFilter(input);
+    viewport()->installEventFilter(input);
     QObject::connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, context.get(), [this](int position) {
         if (on_style_needed) on_style_needed(position);
     });
@@ -187,9 +272,15 @@ Pos TextArea::line_end(Pos line) const {
 }
 
 std::string_view TextArea::view(Pos begin, Pos end) const {
+    // The component checks no range: past its text it points past its buffer, and with no
+    // buffer yet it gives null.
+    begin = std::max<Pos>(begin, 0);
+    end = std::min(end, length());
     if (end <= begin) return {};
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the component answers with an address.
     auto* ptr = reinterpret_cast<const char*>(
         send(QsciScintillaBase::SCI_GETRANGEPOINTER, begin, end - begin));
+    if (ptr == nullptr) return {};
     return {ptr, static_cast<std::size_t>(end - begin)};
 }
 
@@ -264,6 +355,13 @@ bool TextArea::can_redo() const {
 }
 void TextArea::empty_undo_history() {
     send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    ledger.clear();
+}
+Pos TextArea::undo_step_bytes() const {
+    return ledger.undo_bytes();
+}
+Pos TextArea::redo_step_bytes() const {
+    return ledger.redo_bytes();
 }
 void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
     send(QsciScintillaBase::SCI_SETTARGETRANGE, begin, end);
@@ -277,10 +375,13 @@ bool TextArea::at_save_point() const {
     return send(QsciScintillaBase::SCI_GETMODIFY) == 0;
 }
 void TextArea::begin_undo_group() {
+    if (group_depth++ == 0) group_step = ++step_serial;
     send(QsciScintillaBase::SCI_BEGINUNDOACTION);
 }
 void TextArea::end_undo_group() {
     send(QsciScintillaBase::SCI_ENDUNDOACTION);
+    // What follows the group is a step of its own.
+    if (--group_depth == 0) ++step_serial;
 }
 void TextArea::replace_selection(std::string_view bytes) {
     // SCI_REPLACESEL stops at a NUL; the target takes a length.
@@ -335,6 +436,21 @@ int TextArea::text_height() const {
 int TextArea::x_offset() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETXOFFSET));
 }
+void TextArea::scroll_sideways(int pixels) {
+    const int offset = x_offset();
+    const Pos first_row = first_visible_line();
+    const Pos last_line =
+        std::min(line_count() - 1, doc_line_from_visible(first_row + lines_on_screen()));
+    int widest = 0;
+    for (Pos line = doc_line_from_visible(first_row); line <= last_line; ++line)
+        widest = std::max(widest, x_from_position(line_end(line)) + offset);
+    // Room for the caret after the longest line's end.
+    const int furthest = std::max(0, widest + text_width(" ") - viewport()->width());
+    const int target = std::clamp(offset + pixels, 0, std::max(furthest, offset));
+    if (target != offset)
+        send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(target));
+}
+
 int TextArea::tab_width() const {
     return static_cast<int>(send(QsciScintillaBase::SCI_GETTABWIDTH));
 }
@@ -594,56 +710,68 @@ void TextArea::set_styled(Pos begin, Pos end) {
     send(QsciScintillaBase::SCI_SETSTYLING, end - begin, 0);
 }
 
+namespace {
+using B = QsciScintillaBase;
+constexpr int none = B::SCMOD_NORM, shift = B::SCMOD_SHIFT, ctrl = B::SCMOD_CTRL;
+struct Binding {
+    int key;
+    int modifiers;
+    int command;
+};
+// The component binds far more of its own (line duplication, case changes, zoom, line
+// transposition, rectangular selection, overtype, its own clipboard keys); those are gone.
+// The program's Control shortcuts do not appear here: the window's key handler takes them.
+constexpr Binding kept[] = {
+    {B::SCK_LEFT, none, B::SCI_CHARLEFT},
+    {B::SCK_LEFT, shift, B::SCI_CHARLEFTEXTEND},
+    {B::SCK_LEFT, ctrl, B::SCI_WORDLEFT},
+    {B::SCK_LEFT, ctrl | shift, B::SCI_WORDLEFTEXTEND},
+    {B::SCK_RIGHT, none, B::SCI_CHARRIGHT},
+    {B::SCK_RIGHT, shift, B::SCI_CHARRIGHTEXTEND},
+    {B::SCK_RIGHT, ctrl, B::SCI_WORDRIGHT},
+    {B::SCK_RIGHT, ctrl | shift, B::SCI_WORDRIGHTEXTEND},
+    {B::SCK_UP, none, B::SCI_LINEUP},
+    {B::SCK_UP, shift, B::SCI_LINEUPEXTEND},
+    {B::SCK_DOWN, none, B::SCI_LINEDOWN},
+    {B::SCK_DOWN, shift, B::SCI_LINEDOWNEXTEND},
+    // Home and End go to the ends of the row shown, as in a plain text field with wrapping.
+    {B::SCK_HOME, none, B::SCI_HOMEDISPLAY},
+    {B::SCK_HOME, shift, B::SCI_HOMEDISPLAYEXTEND},
+    {B::SCK_HOME, ctrl, B::SCI_DOCUMENTSTART},
+    {B::SCK_HOME, ctrl | shift, B::SCI_DOCUMENTSTARTEXTEND},
+    {B::SCK_END, none, B::SCI_LINEENDDISPLAY},
+    {B::SCK_END, shift, B::SCI_LINEENDDISPLAYEXTEND},
+    {B::SCK_END, ctrl, B::SCI_DOCUMENTEND},
+    {B::SCK_END, ctrl | shift, B::SCI_DOCUMENTENDEXTEND},
+    {B::SCK_PRIOR, none, B::SCI_PAGEUP},
+    {B::SCK_PRIOR, shift, B::SCI_PAGEUPEXTEND},
+    {B::SCK_NEXT, none, B::SCI_PAGEDOWN},
+    {B::SCK_NEXT, shift, B::SCI_PAGEDOWNEXTEND},
+    {B::SCK_BACK, none, B::SCI_DELETEBACK},
+    {B::SCK_BACK, shift, B::SCI_DELETEBACK},
+    {B::SCK_BACK, ctrl, B::SCI_DELWORDLEFT},
+    {B::SCK_DELETE, none, B::SCI_CLEAR},
+    {B::SCK_DELETE, ctrl, B::SCI_DELWORDRIGHT},
+    {B::SCK_RETURN, none, B::SCI_NEWLINE},
+    {B::SCK_RETURN, shift, B::SCI_NEWLINE},
+};
+
+bool kept_binding(int key, int modifiers) {
+    for (const Binding& b : kept)
+        if (b.key == key && b.modifiers == modifiers) return true;
+    return false;
+}
+}  // namespace
+
 void TextArea::use_plain_text_keys() {
-    using B = QsciScintillaBase;
-    constexpr int none = B::SCMOD_NORM, shift = B::SCMOD_SHIFT, ctrl = B::SCMOD_CTRL;
-    struct Binding {
-        int key;
-        int modifiers;
-        int command;
-    };
-    // The component binds far more of its own (line duplication, case changes, zoom, line
-    // transposition, rectangular selection, overtype, its own clipboard keys); those are gone.
-    // The program's Control shortcuts do not appear here: the window's key handler takes them.
-    static constexpr Binding kept[] = {
-        {B::SCK_LEFT, none, B::SCI_CHARLEFT},
-        {B::SCK_LEFT, shift, B::SCI_CHARLEFTEXTEND},
-        {B::SCK_LEFT, ctrl, B::SCI_WORDLEFT},
-        {B::SCK_LEFT, ctrl | shift, B::SCI_WORDLEFTEXTEND},
-        {B::SCK_RIGHT, none, B::SCI_CHARRIGHT},
-        {B::SCK_RIGHT, shift, B::SCI_CHARRIGHTEXTEND},
-        {B::SCK_RIGHT, ctrl, B::SCI_WORDRIGHT},
-        {B::SCK_RIGHT, ctrl | shift, B::SCI_WORDRIGHTEXTEND},
-        {B::SCK_UP, none, B::SCI_LINEUP},
-        {B::SCK_UP, shift, B::SCI_LINEUPEXTEND},
-        {B::SCK_DOWN, none, B::SCI_LINEDOWN},
-        {B::SCK_DOWN, shift, B::SCI_LINEDOWNEXTEND},
-        // Home and End go to the ends of the row shown, as in a plain text field with wrapping.
-        {B::SCK_HOME, none, B::SCI_HOMEDISPLAY},
-        {B::SCK_HOME, shift, B::SCI_HOMEDISPLAYEXTEND},
-        {B::SCK_HOME, ctrl, B::SCI_DOCUMENTSTART},
-        {B::SCK_HOME, ctrl | shift, B::SCI_DOCUMENTSTARTEXTEND},
-        {B::SCK_END, none, B::SCI_LINEENDDISPLAY},
-        {B::SCK_END, shift, B::SCI_LINEENDDISPLAYEXTEND},
-        {B::SCK_END, ctrl, B::SCI_DOCUMENTEND},
-        {B::SCK_END, ctrl | shift, B::SCI_DOCUMENTENDEXTEND},
-        {B::SCK_PRIOR, none, B::SCI_PAGEUP},
-        {B::SCK_PRIOR, shift, B::SCI_PAGEUPEXTEND},
-        {B::SCK_NEXT, none, B::SCI_PAGEDOWN},
-        {B::SCK_NEXT, shift, B::SCI_PAGEDOWNEXTEND},
-        {B::SCK_BACK, none, B::SCI_DELETEBACK},
-        {B::SCK_BACK, shift, B::SCI_DELETEBACK},
-        {B::SCK_BACK, ctrl, B::SCI_DELWORDLEFT},
-        {B::SCK_DELETE, none, B::SCI_CLEAR},
-        {B::SCK_DELETE, ctrl, B::SCI_DELWORDRIGHT},
-        {B::SCK_RETURN, none, B::SCI_NEWLINE},
-        {B::SCK_RETURN, shift, B::SCI_NEWLINE},
-    };
     send(B::SCI_CLEARALLCMDKEYS);
-    if (!context->findChild<PlainTab*>())
-        sci->installEventFilter(new PlainTab(context.get(), [this] {
-            send(QsciScintillaBase::SCI_REPLACESEL, 0, reinterpret_cast<std::intptr_t>("\t"));
-        }));
+    if (!context->findChild<PlainKeys*>())
+        sci->installEventFilter(new PlainKeys(
+            context.get(),
+            [this] {
+                send(QsciScintillaBase::SCI_REPLACESEL, 0, reinterpret_cast<std::intptr_t>("\t"));
+            },
+            kept_binding));
     for (const Binding& b : kept)
         send(B::SCI_ASSIGNCMDKEY, static_cast<std::uintptr_t>(b.key | (b.modifiers << 16)),
              b.command);

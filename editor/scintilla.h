@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/undo_ledger.h"
+
 class QObject;
 class QWidget;
 class QAbstractScrollArea;
@@ -69,6 +71,9 @@ class TextArea {
     void redo();
     bool can_undo() const;
     bool can_redo() const;
+    // The bytes the next undo (redo) takes back (makes again), to tell long work beforehand.
+    Pos undo_step_bytes() const;
+    Pos redo_step_bytes() const;
     void empty_undo_history();
     // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
     void replace_range(Pos begin, Pos end, std::string_view bytes);
@@ -100,7 +105,10 @@ class TextArea {
     Pos doc_line_from_visible(Pos row) const;
     Pos visible_from_doc_line(Pos line) const;
     int text_height() const;
-    int x_offset() const;   // horizontal scroll, in pixels
+    int x_offset() const;  // horizontal scroll, in pixels
+    // Scrolls the view sideways by `pixels` (positive: towards the line ends), no further than
+    // the lines on screen reach and no further back than their start.
+    void scroll_sideways(int pixels);
     int tab_width() const;  // in widths of a space of the default style
     void set_wrap(bool word);
     // The component's caches of laid-out lines (0 none, 1 caret line, 2 page, 3 document) and of
@@ -197,6 +205,16 @@ class TextArea {
     void connect_notifications();
 
     void set_tab_stops();
+    // The sizes of the undo history's steps. Edits inside a group of the program's share the
+    // group's step; other edits, the component's own, share the step of the input event (a key
+    // press, a click, a drop) that made them, which is the most the component puts in one step
+    // of its own apart from typing, and typed characters are small.
+    UndoLedger ledger;
+    std::uint64_t step_serial = 1;
+    std::uint64_t group_step = 0;
+    int group_depth = 0;
+    void count_input_event() { ++step_serial; }
+    friend class InputEvents;
     using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;

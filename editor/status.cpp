@@ -2,6 +2,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -57,7 +58,15 @@ QString Skerrin::status_text() {
 void Skerrin::update_status_bar() {
     status_refresh_queued = false;
     const QString text = status_text();
-    if (status_label->text() != text) status_label->setText(text);
+    const QString shown = status_label->text();
+    if (shown == text) return;
+    status_label->setText(text);
+    // The layout would widen the label only at its next turn of the event loop; during a long
+    // load the windows repaint before that, and a figure that gained a digit lost its last one.
+    // Only a longer text can need more room (the digits of the UI fonts are of one width), and
+    // measuring it costs a third of a typed key's handling.
+    if (text.size() > shown.size() && status_label->width() < status_label->sizeHint().width())
+        status_bar->layout()->activate();
 }
 
 void Skerrin::queue_status_refresh() {

@@ -1,6 +1,7 @@
 #include "editor/text_stats.h"
 
 #include <bit>
+#include <cstring>
 
 #include "editor/utf8.h"
 
@@ -138,6 +139,50 @@ SKERRIN_POPCNT Counts count_text(std::string_view text, bool after_space) {
 
 std::int64_t count_word_starts(std::string_view text, bool after_space) {
     return count_text(text, after_space).word_starts;
+}
+
+void PieceCounter::count(std::string_view stretch) {
+    if (stretch.empty()) return;
+    const Counts c = count_text(stretch, after_space);
+    counts.characters += c.characters;
+    counts.word_starts += c.word_starts;
+    // Stray continuation bytes alone belong to the character before them and change nothing.
+    if (const std::size_t last = utf8::character_start(stretch, stretch.size() - 1);
+        last != std::string_view::npos)
+        after_space = is_whitespace(utf8::decode(stretch, last).code_point);
+}
+
+void PieceCounter::add(std::string_view piece) {
+    std::size_t i = 0;
+    if (carried > 0) {
+        while (carried < wanted && i < piece.size() &&
+               utf8::is_continuation(static_cast<unsigned char>(piece[i])))
+            carry[carried++] = piece[i++];
+        if (carried < wanted && i == piece.size()) return;  // still cut off
+        count({carry, carried});
+        carried = 0;
+    }
+    const std::string_view rest = piece.substr(i);
+    if (rest.empty()) return;
+    const std::size_t last = utf8::character_start(rest, rest.size() - 1);
+    if (last != std::string_view::npos) {
+        const std::size_t announced =
+            utf8::announced_length(static_cast<unsigned char>(rest[last]));
+        if (announced > rest.size() - last) {
+            count(rest.substr(0, last));
+            carried = rest.size() - last;
+            wanted = announced;
+            std::memcpy(carry, rest.data() + last, carried);
+            return;
+        }
+    }
+    count(rest);
+}
+
+Counts PieceCounter::finish() {
+    if (carried > 0) count({carry, carried});
+    carried = 0;
+    return counts;
 }
 
 Totals count_document(std::string_view text) {

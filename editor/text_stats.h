@@ -2,6 +2,7 @@
 // well-formed are read as editor/utf8.h says.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,6 +24,25 @@ struct Counts {
     std::int64_t word_starts = 0;
 };
 Counts count_text(std::string_view text, bool after_space);
+
+// Counts a text handed over in consecutive pieces exactly as count_text counts it whole: a
+// character cut by a boundary between pieces (the editing area's gap may fall inside one) is
+// held back and judged once, whole, with the first bytes of the next piece.
+class PieceCounter {
+  public:
+    void add(std::string_view piece);
+    // The counts of everything added; a character still cut off at the end counts as it stands.
+    Counts finish();
+
+  private:
+    // Counts a stretch that ends at a character's end (or holds only stray continuation bytes).
+    void count(std::string_view stretch);
+    Counts counts;
+    bool after_space = true;
+    char carry[4] = {};
+    std::size_t carried = 0;  // bytes of the character held back
+    std::size_t wanted = 0;   // the bytes its first byte announces
+};
 
 struct Totals {
     std::int64_t characters = 0;

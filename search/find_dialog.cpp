@@ -1,8 +1,11 @@
 #include "search/find_dialog.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -11,13 +14,71 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <functional>
 #include <new>
 
+#include "app/key_codes.h"
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
+#include "editor/wait_cursor.h"
 #include "search/matching.h"
 
 namespace {
+
+// A field's own editing shortcuts by physical key, as the main window's are: Qt matches them by
+// the character the layout gives, so under a layout without Latin letters (Russian alone)
+// Control+V, Control+A and the rest did nothing in the fields. Control+F and Control+S stay
+// nothing of the program's own here.
+class FieldKeys : public QObject {
+  public:
+    explicit FieldKeys(QLineEdit* field) : QObject(field), field(field) {
+        field->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        const std::function<void()> action = action_of(key);
+        if (!action) return false;
+        event->accept();
+        if (type == QEvent::KeyPress) action();
+        return true;
+    }
+
+  private:
+    std::function<void()> action_of(const QKeyEvent& key) const {
+        const Qt::KeyboardModifiers m = key.modifiers() & ~Qt::KeypadModifier;
+        const bool shift = m.testFlag(Qt::ShiftModifier);
+        if ((m & ~Qt::ShiftModifier) != Qt::ControlModifier) return {};
+        switch (virtual_key_of(key)) {
+            case 'A':
+                if (!shift) return [this] { field->selectAll(); };
+                break;
+            case 'C':
+                if (!shift) return [this] { field->copy(); };
+                break;
+            case 'V':
+                if (!shift) return [this] { field->paste(); };
+                break;
+            case 'X':
+                if (!shift) return [this] { field->cut(); };
+                break;
+            case 'Z':
+                if (shift) return [this] { field->redo(); };
+                return [this] { field->undo(); };
+            case 'Y':
+                if (!shift) return [this] { field->redo(); };
+                break;
+            default:
+                break;
+        }
+        return {};
+    }
+
+    QLineEdit* field;
+};
 
 // The document as the editing area holds it, without a copy; valid until the next change.
 matching::Text document_pieces(const TextArea& area) {
@@ -149,6 +210,7 @@ void FindDialog::create_fields(QGridLayout& grid, const QString& background, con
         f->setObjectName(QLatin1String(name));
         keep_platform_colours(f);
         set_width_in_characters(f, 30);
+        new FieldKeys(f);
         box->layout()->addWidget(f);
         grid.addWidget(box, row, 1, Qt::AlignCenter);
         return f;
@@ -217,7 +279,10 @@ void FindDialog::replace_current() {
     const matching::Text selected =
         document_pieces(area).slice(static_cast<std::size_t>(area.selection_start()),
                                     static_cast<std::size_t>(area.selection_end()));
-    if (!matching::equal_lowered(selected, bytes_of(search))) return;
+    // Compared by the rule that found it: the full lower case of a whole word differs from the
+    // one-to-one one for a final capital sigma ("ΟΣ" lowers to "ος") and for "İ" (to "i" and a
+    // dot), and would leave a found match that can never be replaced.
+    if (!matching::is_whole_match(selected, matching::Needle(bytes_of(search)))) return;
     area.replace_selection(bytes_of(replacement));
     find_next();
 }
@@ -229,6 +294,9 @@ void FindDialog::replace_all() {
     TextArea& area = *app.text_area;
     std::int64_t count = 0;
     {
+        // The whole text is searched, built anew and replaced; a box takes the cursor back.
+        std::optional<WaitCursor> wait;
+        wait.emplace(app.root, Skerrin::may_be_long(area.length(), app.edit_bytes_per_second));
         // The new text is built whole before the document is touched: a failure here leaves the
         // document as it was.
         matching::Replaced replaced;
@@ -237,12 +305,14 @@ void FindDialog::replace_all() {
                 matching::replace_all(document_pieces(area), matching::Needle(bytes_of(search)),
                                       bytes_of(replacement), TextArea::max_length);
         } catch (const std::bad_alloc&) {
+            wait.reset();
             app.prompts.owned_information_box(
                 dialog, QStringLiteral("Замена"),
                 QStringLiteral("Замена не выполнена: недостаточно памяти"));
             return;
         }
         if (replaced.too_long) {
+            wait.reset();
             app.prompts.owned_information_box(
                 dialog, QStringLiteral("Замена"),
                 QStringLiteral("Замена не выполнена: текст стал бы длиннее %1 байт")

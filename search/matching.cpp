@@ -1,7 +1,6 @@
 #include "search/matching.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -127,48 +126,6 @@ inline std::optional<std::size_t> match_from(const std::vector<std::int32_t>& lo
         pos += ch.length;
     }
     return pos;
-}
-
-// The characters of `text` as UTF-16, read by the toolbox's rule; nothing once they number more
-// than `max_characters`, so that a long text is not read to its end.
-std::optional<std::u16string> utf16_of(const Text& text, std::size_t max_characters) {
-    std::u16string out;
-    std::size_t i = 0;
-    // Continuation bytes at the very start belong to no character of the text.
-    while (i < text.size() &&
-           utf8::is_continuation(static_cast<unsigned char>(
-               i < text.first.size() ? text.first[i] : text.second[i - text.first.size()])))
-        ++i;
-    for (std::size_t characters = 0; i < text.size(); ++characters) {
-        if (characters == max_characters) return std::nullopt;
-        const utf8::Character ch = decode_at(text, i);
-        if (ch.code_point < 0x10000) {
-            out += static_cast<char16_t>(ch.code_point);
-        } else {
-            out += static_cast<char16_t>(0xD7C0 + (ch.code_point >> 10));
-            out += static_cast<char16_t>(0xDC00 | (ch.code_point & 0x3FF));
-        }
-        i += ch.length;
-    }
-    return out;
-}
-
-// The full default lower case (root locale) of a UTF-16 text.
-std::optional<std::u16string> full_lower(const std::u16string& wide) {
-    std::u16string lower(wide.size() + 8, u'\0');
-    for (;;) {
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t got =
-            u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(),
-                         static_cast<int32_t>(wide.size()), "", &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            lower.assign(static_cast<std::size_t>(got), u'\0');
-            continue;
-        }
-        if (U_FAILURE(status)) return std::nullopt;
-        lower.resize(static_cast<std::size_t>(got));
-        return lower;
-    }
 }
 
 // Positions in s[at, end) of bytes that may begin a match, in order, until `candidate` says
@@ -316,17 +273,10 @@ Replaced replace_all(const Text& text, const Needle& needle, std::string_view re
     return out;
 }
 
-bool equal_lowered(const Text& selected, std::string_view search) {
-    const auto lowered_search = full_lower(*utf16_of({search, {}}, npos));
-    if (!lowered_search) return false;
-    // Lowering never shortens a text in characters: a selection of more characters than the
-    // lowered search text cannot equal it, and is read no further.
-    const auto most = static_cast<std::size_t>(
-        u_countChar32(lowered_search->data(), static_cast<int32_t>(lowered_search->size())));
-    const auto selected_wide = utf16_of(selected, most);
-    if (!selected_wide) return false;
-    const auto lowered_selection = full_lower(*selected_wide);
-    return lowered_selection && *lowered_selection == *lowered_search;
+bool is_whole_match(const Text& selected, const Needle& needle) {
+    if (needle.empty()) return false;
+    const auto end = needle.match_at(selected, 0);
+    return end && *end == selected.size();
 }
 
 }  // namespace matching

@@ -3,9 +3,10 @@
 //
 // A stretch matches the search text when it has as many characters and each of its characters,
 // put in lower case by the one-to-one Unicode mapping, equals the search text's character put in
-// lower case the same way. Characters are read by the one rule of editor/utf8.h, bytes that are
-// not well-formed as U+FFFD. The text is read where it lies (the editing area keeps it in two
-// pieces on either side of its gap); nothing lowers a copy of the document.
+// lower case the same way; a selection is compared with the search text by the same rule.
+// Characters are read by the one rule of editor/utf8.h, bytes that are not well-formed as U+FFFD.
+// The text is read where it lies (the editing area keeps it in two pieces on either side of its
+// gap); nothing lowers a copy of the document.
 #pragma once
 
 #include <array>
@@ -76,9 +77,9 @@ struct Replaced {
 Replaced replace_all(const Text& text, const Needle& needle, std::string_view replacement,
                      std::size_t max_size = npos);
 
-// Whether `selected` and `search` are equal once each is put in lower case as a whole by the
-// default full mapping (root locale: "İ" lowers to two characters, a final capital sigma to
-// "ς"). Costs no more than the search text's length, however long the selection.
-bool equal_lowered(const Text& selected, std::string_view search);
+// Whether `selected` is, as a whole, one match of `needle`: by the same one-to-one rule as a find,
+// so that every stretch "Найти" selects is one that "Заменить" replaces. Reads no more characters
+// than the search text has, however long the selection.
+bool is_whole_match(const Text& selected, const Needle& needle);
 
 }  // namespace matching

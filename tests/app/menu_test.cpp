@@ -8,10 +8,12 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 #include "editor/scintilla.h"
 #include "support/fixture.h"
@@ -315,6 +317,55 @@ TEST(About, FourteenLinesUnderItsTitle) {
                              .match(QString::fromUtf8(cmake.readAll()));
     ASSERT_TRUE(version.hasMatch());
     EXPECT_EQ(lines[0], "Skerrin " + version.captured(1));
+}
+
+}  // namespace
+
+namespace {
+
+// A command from the menu bar, the context menu or a shortcut leaves the status bar showing
+// where the caret now stands and what the document holds.
+TEST(Menus, EveryWayOfRunningACommandLeavesTheStatusCurrent) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorFixture&)> run;
+    };
+    const Case cases[] = {
+        {"menu_bar", [](EditorFixture& f) { item(f, "Правка", "Выделить всё")->trigger(); }},
+        {"context_menu",
+         [](EditorFixture& f) {
+             QWidget* viewport = f.area().viewport();
+             const QPoint at(20, 10);
+             QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+             QApplication::sendEvent(viewport, &event);
+             f.settle();
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) {
+                     item(m, "Выделить всё")->trigger();
+                     m->hide();
+                 }
+         }},
+        // The main window has the focus, not the editing area: no key release refreshes.
+        {"shortcut_elsewhere",
+         [](EditorFixture& f) {
+             f.app().status_label->setFocus();
+             QTest::keyClick(f.app().status_label, Qt::Key_A, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f;
+        std::string text;
+        for (int i = 0; i < 500; ++i) text += "word\n";
+        f.area().add_text(text);
+        f.area().set_caret(f.area().line_start(250));
+        f.area().scroll_to_caret();
+        f.settle();
+        f.app().update_status_bar();
+        ASSERT_EQ(f.status(), "Стр: 251 | Кол: 0 | Слов: 500 | Символов: 2500");
+        c.run(f);
+        f.settle();
+        EXPECT_EQ(f.status(), "Стр: 501 | Кол: 0 | Слов: 500 | Символов: 2500") << c.name;
+    }
 }
 
 }  // namespace

@@ -96,4 +96,32 @@ TEST(KeycodeTable, TheLetterKeysAreExactlyTheTwentySix) {
     }
 }
 
+// The clipboard keys: exactly Shift or exactly Control with Delete or Insert, nothing else.
+TEST(EditingKeyTable, ShiftOrControlWithDeleteOrInsert) {
+    struct Case {
+        const char* name;
+        int code;
+        bool shift, control, other;
+        Command command;
+    };
+    constexpr int del = 0x2E, ins = 0x2D;
+    const Case cases[] = {
+        {"shift_delete", del, true, false, false, Command::cut},
+        {"ctrl_insert", ins, false, true, false, Command::copy},
+        {"shift_insert", ins, true, false, false, Command::paste},
+        {"delete", del, false, false, false, Command::none},
+        {"insert", ins, false, false, false, Command::none},
+        {"ctrl_delete", del, false, true, false, Command::none},
+        {"ctrl_shift_delete", del, true, true, false, Command::none},
+        {"ctrl_shift_insert", ins, true, true, false, Command::none},
+        {"alt_shift_delete", del, true, false, true, Command::none},
+        {"alt_ctrl_insert", ins, false, true, true, Command::none},
+        {"shift_letter", 'X', true, false, false, Command::none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shortcut_table::command_for_editing_key(c.code, c.shift, c.control, c.other),
+                  c.command)
+            << c.name;
+}
+
 }  // namespace

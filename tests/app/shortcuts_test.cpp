@@ -201,8 +201,25 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"s_typed", Qt::Key_S, Qt::NoModifier, 39, 'S', "s", "text:abs", false},
         KeyCase{"russian_typed", 0x42B, Qt::NoModifier, 39, 'S', "ы", "text:abы", false},
         KeyCase{"equal_typed", Qt::Key_Equal, Qt::NoModifier, 21, 0xBB, "=", "text:ab=", false},
-        // Control with Alt typing a character is AltGr on Windows: it stays the component's.
+        // Control with Alt typing a character is AltGr on Windows: it types, also on the keys of
+        // the program's shortcuts (Polish AltGr+S "ś", AltGr+N "ń").
         KeyCase{"altgr_at", Qt::Key_At, ctrl | alt, 24, 'Q', "@", "text:ab@", false},
+        KeyCase{"altgr_s", Qt::Key_S, ctrl | alt, 39, 'S', "ś", "text:abś", false},
+        KeyCase{"altgr_n", Qt::Key_N, ctrl | alt, 57, 'N', "ń", "text:abń", false},
+        KeyCase{"altgr_x", Qt::Key_X, ctrl | alt, 53, 'X', "ź", "text:abź", false},
+        KeyCase{"altgr_minus", Qt::Key_Minus, ctrl | alt, 20, 0xBD, "–", "text:ab–", false},
+        // The clipboard keys of every Windows text field.
+        KeyCase{"shift_delete_cuts", Qt::Key_Delete, shift, 119, 0x2E, "", "text:ab clipboard:cd",
+                true},
+        KeyCase{"keypad_shift_delete_cuts", Qt::Key_Delete, shift | Qt::KeypadModifier, 91, 0x2E,
+                "", "text:ab clipboard:cd", true},
+        KeyCase{"ctrl_insert_copies", Qt::Key_Insert, ctrl, 118, 0x2D, "", "clipboard:cd", true},
+        KeyCase{"shift_insert_pastes", Qt::Key_Insert, shift, 118, 0x2D, "", "text:abXY", true},
+        KeyCase{"delete_deletes", Qt::Key_Delete, Qt::NoModifier, 119, 0x2E, "\x7f", "text:ab",
+                false},
+        KeyCase{"ctrl_shift_insert_nothing", Qt::Key_Insert, ctrl | shift, 118, 0x2D, "", "",
+                false},
+        KeyCase{"alt_shift_delete_nothing", Qt::Key_Delete, alt | shift, 119, 0x2E, "", "", false},
         // Control with the editing keys is the component's: by word, to the ends.
         KeyCase{"word_left", Qt::Key_Left, ctrl, 113, 0x25, "", "selection:0-0", false},
         KeyCase{"document_end", Qt::Key_End, ctrl, 115, 0x23, "", "selection:4-4", false},
@@ -323,6 +340,37 @@ TEST(Shortcuts, TheFindDialogKeepsItsKeys) {
     QKeyEvent save = press_of({"save", Qt::Key_S, ctrl, 39, 'S', "\x13", "", true});
     QApplication::sendEvent(w.f.area().widget(), &save);
     EXPECT_EQ(w.traces(), "file:abcd dialog:Поиск и замена");
+}
+
+// The same keys as real presses: Qt offers each as a shortcut override first, then delivers it.
+TEST(Shortcuts, AltGrLettersAndClipboardKeysAsRealPresses) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        std::string traces;
+    };
+    const Case cases[] = {
+        {"altgr_s_types", Qt::Key_S, ctrl | alt, "ś", "text:abś"},
+        {"altgr_n_types", Qt::Key_N, ctrl | alt, "ń", "text:abń"},
+        {"ctrl_alt_s_saves", Qt::Key_S, ctrl | alt, "\x13", "file:abcd"},
+        {"ctrl_alt_s_without_text_saves", Qt::Key_S, ctrl | alt, "", "file:abcd"},
+        {"shift_delete_cuts", Qt::Key_Delete, shift, "", "text:ab clipboard:cd"},
+        {"ctrl_insert_copies", Qt::Key_Insert, ctrl, "", "clipboard:cd"},
+        {"shift_insert_pastes", Qt::Key_Insert, shift, "", "text:abXY"},
+    };
+    for (const Case& c : cases) {
+        ShortcutWorld w;
+        QWidget* area = w.f.area().widget();
+        QTest::sendKeyEvent(QTest::Press, area, c.key, c.text, c.modifiers);
+        QTest::sendKeyEvent(QTest::Release, area, c.key, c.text, c.modifiers);
+        EXPECT_EQ(w.traces(), c.traces) << c.name;
+        // With their refreshes: the status bar counts the text as it now is.
+        const std::string text = w.f.area().text();
+        const auto chars = QString::fromStdString(text).size();
+        EXPECT_TRUE(w.f.status().endsWith(QStringLiteral("Символов: %1").arg(chars))) << c.name;
+    }
 }
 
 }  // namespace

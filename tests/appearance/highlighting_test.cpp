@@ -210,4 +210,54 @@ TEST(Highlighting, ShownPartOfALongLineCoversTheView) {
     }
 }
 
+// Every character the view shows, found from where the component draws it (not from what the
+// colouring takes as shown), has the colour a pass over the whole document gives it.
+void expect_every_shown_character_exact(EditorFixture& f,
+                                        const std::vector<unsigned char>& expected,
+                                        const char* context) {
+    TextArea& area = f.area();
+    f.settle();
+    const int width = area.viewport()->width(), height = area.viewport()->height();
+    const int row = area.text_height();
+    int checked = 0;
+    for (Pos pos = 0; pos < Pos(expected.size()); ++pos) {
+        const int y = area.y_from_position(pos);
+        if (y + row <= 0 || y >= height) continue;
+        const int x = area.x_from_position(pos);
+        if (x >= width || x < -row * 4) continue;
+        ++checked;
+        ASSERT_EQ(area.mark_at(pos), expected[std::size_t(pos)])
+            << context << ": byte " << pos << " at x " << x << " y " << y;
+    }
+    EXPECT_GT(checked, 0) << context;
+}
+
+// A line of a megabyte, shown from its start: wrapping it, a smaller size and a narrower font
+// each show far more of it than before, and all of that is coloured before it is painted.
+TEST(Highlighting, ALongLineStaysExactThroughWrapFontAndSize) {
+    EditorFixture f;
+    TextArea& area = f.area();
+    std::string line;
+    while (line.size() < (1u << 20)) line += "return while value_x; ";
+    area.add_text(line);
+    area.set_caret(0);
+    f.settle();
+    // Keywords depend on their neighbours only: the start of the line tells the colours there.
+    const auto expected = reference_styles(line.substr(0, 64 * 1024));
+    std::vector<unsigned char> shown_part(expected.begin(), expected.end() - 64);
+    expect_every_shown_character_exact(f, shown_part, "as opened");
+    f.app().toggle_wrap(true);
+    expect_every_shown_character_exact(f, shown_part, "wrapped");
+    for (int i = 0; i < 4; ++i) f.app().zoom_out();
+    expect_every_shown_character_exact(f, shown_part, "wrapped, 4 points smaller");
+    f.app().change_font(QStringLiteral("Arial"));
+    expect_every_shown_character_exact(f, shown_part, "wrapped, Arial");
+    f.app().toggle_wrap(false);
+    expect_every_shown_character_exact(f, shown_part, "unwrapped, Arial");
+    for (int i = 0; i < 4; ++i) f.app().zoom_out();
+    expect_every_shown_character_exact(f, shown_part, "unwrapped, 8 points");
+    f.app().toggle_wrap(true);
+    expect_every_shown_character_exact(f, shown_part, "wrapped, 8 points");
+}
+
 }  // namespace

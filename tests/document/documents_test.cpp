@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"above_max", "\xF4\x90\x80\x80", "в позиции 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Open, AFolderHasTheProgramsDescriptionAndAMissingPathTheSystems) {
+TEST(Open, AFolderAndAMissingPathHaveTheProgramsDescriptions) {
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing.py");
     QFile probe(missing);
@@ -151,7 +151,7 @@ TEST(Open, AFolderHasTheProgramsDescriptionAndAMissingPathTheSystems) {
     f.app().open_file_by_path(missing);
     ASSERT_EQ(f.prompts.errors.size(), 2);
     EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось открыть файл:\nэто папка, а не файл");
-    EXPECT_EQ(f.prompts.errors[1], "Ошибка|Не удалось открыть файл:\n" + probe.errorString());
+    EXPECT_EQ(f.prompts.errors[1], "Ошибка|Не удалось открыть файл:\nнет такого файла или папки");
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
 }
 
@@ -548,10 +548,12 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         EXPECT_EQ(f.prompts.errors[0],
                   "Ошибка|Не удалось сохранить файл:\nне хватает памяти, чтобы сохранить файл");
     }
-    if (GetParam() == Failure::missing_folder || GetParam() == Failure::folder_as_target) {
-        // The system's reason, passed on as it is.
-        EXPECT_FALSE(f.prompts.errors[0].endsWith("неизвестная ошибка"))
-            << f.prompts.errors[0].toStdString();
+    if (GetParam() == Failure::missing_folder) {
+        EXPECT_EQ(f.prompts.errors[0],
+                  "Ошибка|Не удалось сохранить файл:\nнет такого файла или папки");
+    }
+    if (GetParam() == Failure::folder_as_target) {
+        EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nэто папка, а не файл");
     }
     if (GetParam() == Failure::write_fails) {  // a failure for which the system gives no reason
         EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nнеизвестная ошибка");
@@ -582,6 +584,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, SaveFailure,
 class AddressSpaceLimit {
   public:
     explicit AddressSpaceLimit(std::size_t headroom) {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer maps terabytes of shadow memory up front: no limit leaves it room.
+        why = "the address-space limit cannot be lowered under AddressSanitizer";
+        return;
+#endif
         ok = ::getrlimit(RLIMIT_AS, &old) == 0;
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -596,6 +603,7 @@ class AddressSpaceLimit {
         if (ok) ::setrlimit(RLIMIT_AS, &old);
     }
     bool ok = false;
+    const char* why = "cannot lower the address-space limit here";
 
   private:
     rlimit old{};
@@ -616,7 +624,7 @@ TEST(OutOfMemory, ALoadWithoutMemoryForTheFileFailsAndChangesNothing) {
     f.type("keep");
     {
         AddressSpaceLimit limit(headroom);
-        if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
+        if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().open_file_by_path(path);
     }
     ASSERT_EQ(f.prompts.errors.size(), 1);
@@ -637,7 +645,7 @@ TEST(OutOfMemory, ASaveNeedsNoCopyOfTheText) {
     {
         // The write needs only small blocks; a copy of the text written would not fit.
         AddressSpaceLimit limit(headroom);
-        if (!limit.ok) GTEST_SKIP() << "cannot lower the address-space limit here";
+        if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().save_file_as();
     }
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
@@ -1019,6 +1027,195 @@ TEST(Progress, ClosingDuringALoadCancelsThenAsks) {
     EXPECT_FALSE(f.app().current_file.has_value());
     ASSERT_EQ(f.prompts.questions.size(), 1);
     EXPECT_TRUE(f.window().isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The texts the undo history leads to, from the oldest to the newest, and where the document
+// stands among them. The document is left where it stood.
+struct History {
+    std::vector<std::string> texts;
+    std::size_t at = 0;
+    bool operator==(const History&) const = default;
+};
+
+History history_of(TextArea& area) {
+    History history;
+    while (area.can_undo()) {
+        area.undo();
+        ++history.at;
+    }
+    history.texts.push_back(area.text());
+    while (area.can_redo()) {
+        area.redo();
+        history.texts.push_back(area.text());
+    }
+    for (std::size_t i = history.texts.size() - 1; i > history.at; --i) area.undo();
+    history.at = history.texts.size() - 1 - history.at;
+    return history;
+}
+
+// Everything a refused load must leave as it was.
+struct DocumentState {
+    std::string text;
+    QString title;
+    std::optional<QString> current_file;
+    text_digest::Digest saved;
+    bool is_saved;
+    History history;
+    bool operator==(const DocumentState&) const = default;
+};
+
+DocumentState state_of(EditorFixture& f) {
+    return {f.area().text(),
+            f.window().windowTitle(),
+            f.app().current_file,
+            f.app().last_saved_content,
+            SkerrinInternals::document_is_saved(f.app()),
+            history_of(f.area())};
+}
+
+void PrintTo(const DocumentState& s, std::ostream* os) {
+    *os << "text of " << s.text.size() << " bytes, title " << s.title.toStdString() << ", "
+        << s.history.texts.size() << " texts in the history, at " << s.history.at;
+}
+
+// A long file that `rewrite` puts FF FE into, far past the first block.
+std::string with_bad_bytes() {
+    std::string text = long_text();
+    text.replace(text.size() / 2, 2, "\xFF\xFE");
+    return text;
+}
+
+enum class Refusal {
+    invalid_far_in,
+    cancelled,
+    rewritten_while_read,
+    grown_while_read,
+    shrunk_while_read,
+    closed_while_read
+};
+
+class RefusedLoad : public ::testing::TestWithParam<Refusal> {};
+
+// Refused or cancelled, a load leaves the text, the title, the path, the saved state and the whole
+// history, its steps to redo included, as they were.
+TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
+    QTemporaryDir dir;
+    const QString before_path = dir.filePath("before.py");
+    write_bytes_to(before_path, "first\n");
+    const QString path = dir.filePath("long.py");
+    write_bytes_to(path, GetParam() == Refusal::invalid_far_in ? with_bad_bytes() : long_text());
+    EditorFixture f;
+    f.app().open_file_by_path(before_path);
+    f.type("ab");
+    f.app().undo_action();  // a step to redo
+    const DocumentState before = state_of(f);
+    ASSERT_TRUE(f.area().can_redo());
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    f.prompts.answers = {Prompts::Answer::cancel};
+    int steps = 0;
+    f.prompts.progress_step = [&](int, bool) {
+        if (++steps > 1) return true;
+        switch (GetParam()) {
+            case Refusal::invalid_far_in:
+                return true;
+            case Refusal::cancelled:
+                return false;
+            case Refusal::rewritten_while_read:
+                // In place, as a program that writes the same file does: the rest of the
+                // read sees the new bytes.
+                write_bytes_to(path, with_bad_bytes());
+                return true;
+            case Refusal::grown_while_read: {
+                QFile file(path);
+                EXPECT_TRUE(file.open(QIODevice::Append));
+                file.write("more\n");
+                return true;
+            }
+            case Refusal::shrunk_while_read:
+                EXPECT_TRUE(QFile::resize(path, qint64(long_text().size() / 2)));
+                return true;
+            case Refusal::closed_while_read:
+                f.window().close();
+                return true;
+        }
+        return true;
+    };
+    f.app().open_file_by_path(path);
+    EXPECT_GE(steps, 1);
+    if (GetParam() == Refusal::invalid_far_in || GetParam() == Refusal::rewritten_while_read) {
+        ASSERT_EQ(f.prompts.errors.size(), 1);
+        EXPECT_TRUE(f.prompts.errors[0].contains("недопустимый байт UTF-8 0xFF в позиции " +
+                                                 QString::number(long_text().size() / 2)))
+            << f.prompts.errors[0].toStdString();
+    } else if (GetParam() == Refusal::grown_while_read ||
+               GetParam() == Refusal::shrunk_while_read) {
+        ASSERT_EQ(f.prompts.errors.size(), 1);
+        EXPECT_EQ(
+            f.prompts.errors[0],
+            QStringLiteral("Ошибка|Не удалось открыть файл:\nфайл изменился, пока его читали"));
+    } else {
+        EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    }
+    EXPECT_EQ(state_of(f), before);
+    // The step to redo is the one that was there.
+    f.app().redo_action();
+    EXPECT_EQ(f.area().text(), "first\nab");
+    EXPECT_FALSE(f.area().can_redo());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedLoad,
+                         ::testing::Values(Refusal::invalid_far_in, Refusal::cancelled,
+                                           Refusal::rewritten_while_read, Refusal::grown_while_read,
+                                           Refusal::shrunk_while_read, Refusal::closed_while_read),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Refusal::invalid_far_in:
+                                     return std::string("invalid_far_in");
+                                 case Refusal::cancelled:
+                                     return std::string("cancelled");
+                                 case Refusal::rewritten_while_read:
+                                     return std::string("rewritten_while_read");
+                                 case Refusal::grown_while_read:
+                                     return std::string("grown_while_read");
+                                 case Refusal::shrunk_while_read:
+                                     return std::string("shrunk_while_read");
+                                 case Refusal::closed_while_read:
+                                     return std::string("closed_while_read");
+                             }
+                             return std::string();
+                         });
+
+// A file rewritten once the document is being replaced: what goes in is what was read and
+// checked, never the new bytes, and taking the load back leaves nothing to redo but the load.
+TEST(Open, AFileRewrittenWhileTheDocumentIsReplacedLoadsWhatWasChecked) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.py");
+    write_bytes_to(path, long_text());
+    EditorFixture f;
+    f.type("typed");
+    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
+    bool rewritten = false;
+    f.prompts.progress_step = [&](int, bool cancellable) {
+        if (!cancellable && !rewritten) {
+            rewritten = true;
+            write_bytes_to(path, with_bad_bytes());
+        }
+        return true;
+    };
+    f.app().open_file_by_path(path);
+    ASSERT_TRUE(rewritten);
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_TRUE(f.area().text() == long_text());
+    EXPECT_EQ(f.app().current_file, path);
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of(long_text()));
+    f.app().undo_action();
+    EXPECT_EQ(f.area().text(), "typed");
+    f.app().redo_action();
+    EXPECT_TRUE(f.area().text() == long_text());
 }
 
 }  // namespace

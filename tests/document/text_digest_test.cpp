@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -23,13 +24,15 @@ TEST(TextDigest, PiecesGiveTheDigestOfTheWhole) {
 }
 
 TEST(TextDigest, TellsTextsApart) {
-    const char* const texts[] = {"",   "a",   "b",  "ab",
-                                 "ba", "a\n", "\n", std::string(1, '\0').c_str()};
-    for (const char* a : texts)
-        for (const char* b : texts)
-            EXPECT_EQ(text_digest::of(a) == text_digest::of(b), std::string(a) == std::string(b))
-                << '"' << a << "\" and \"" << b << '"';
-    EXPECT_NE(text_digest::of(std::string_view("\0", 1)), text_digest::of(""));
+    using namespace std::string_view_literals;
+    // Views with their lengths: NUL is a byte of the text like any other.
+    const std::string_view texts[] = {""sv,   "a"sv,  "b"sv,    "ab"sv,  "ba"sv, "a\n"sv,
+                                      "\n"sv, "\0"sv, "\0\0"sv, "a\0"sv, "\0a"sv};
+    for (const std::string_view a : texts)
+        for (const std::string_view b : texts)
+            EXPECT_EQ(text_digest::of(a) == text_digest::of(b), a == b)
+                << testing::PrintToString(std::string(a)) << " and "
+                << testing::PrintToString(std::string(b));
     EXPECT_TRUE(text_digest::of("").empty_text());
     EXPECT_FALSE(text_digest::of("x").empty_text());
 }

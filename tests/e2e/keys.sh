@@ -19,7 +19,9 @@ START=$EPOCHREALTIME
 source "$HERE/lib.sh"
 
 # X keycodes (evdev + 8) of the keys used, by the letter they carry on a US keyboard.
-K_A=38 K_S=39 K_F=41 K_V=55 K_Z=52 K_B=56 K_EQUAL=21
+K_A=38 K_S=39 K_F=41 K_V=55 K_Z=52 K_B=56 K_X=53 K_C=54 K_EQUAL=21
+# The same under every group: the editing keys.
+K_DELETE=119 K_INSERT=118 K_HOME=110 K_RIGHT=114
 
 require_tools Xvfb xdotool xdpyinfo setxkbmap xclip /usr/bin/python3
 
@@ -137,6 +139,63 @@ fi
 expect_saved "Control with the key that carries B types nothing (\"и\" under Russian)" \
     'abc\n\xd1\x84\xd1\x84'
 
+clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+offer_clipboard() {
+    printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null &
+    CLIP_PIDS+=($!)
+    sleep 0.3
+}
+
+# The Windows clipboard keys.
+"${XKEYS[@]}" press ctrl "$K_A"
+"${XKEYS[@]}" press ctrl "$K_INSERT"
+sleep 0.3
+if [[ $(clipboard) == $'abc\nфф' ]]; then
+    pass "Control+Insert copies the selection"
+else
+    fail "Control+Insert should copy the selection (clipboard: $(clipboard | od -An -c | tr -s ' '))"
+fi
+"${XKEYS[@]}" press shift "$K_DELETE"
+expect_saved "Shift+Delete cuts the selection" ''
+"${XKEYS[@]}" press shift "$K_INSERT"
+expect_saved "Shift+Insert pastes the clipboard" 'abc\n\xd1\x84\xd1\x84'
+
+# Alt+Right and Alt+Shift+Right are no keys of a text field: the view stays, the caret too.
+text_ink() { "${XSHOT[@]}" count $((WX + 60)) "$TOP" 300 60 1e1e1e 40 2>/dev/null || echo -1; }
+"${XKEYS[@]}" press ctrl "$K_HOME"
+sleep 0.3
+ink_before=$(text_ink)
+"${XKEYS[@]}" press alt "$K_RIGHT" "$K_RIGHT"
+"${XKEYS[@]}" press alt shift "$K_RIGHT" "$K_RIGHT"
+sleep 0.3
+ink_after=$(text_ink)
+if [[ $ink_before -gt 0 && $ink_after == "$ink_before" ]]; then
+    pass "Alt+Right and Alt+Shift+Right leave the view where it was (ink $ink_before -> $ink_after)"
+else
+    fail "Alt+Right and Alt+Shift+Right should leave the view where it was (ink $ink_before -> $ink_after)"
+fi
+"${XKEYS[@]}" press "$K_A"
+expect_saved "Alt+Right left the caret at the start" '\xd1\x84abc\n\xd1\x84\xd1\x84'
+"${XKEYS[@]}" press ctrl "$K_Z"
+
+# Control with the wheel steps the size, as the size keys do.
+xdotool mousemove --window "$W" 400 200
+ink_before=$(gutter_ink)
+"${XKEYS[@]}" wheel ctrl down 3
+ink_after=$ink_before
+for _ in $(seq 30); do
+    ink_after=$(gutter_ink)
+    [[ $ink_after -lt $((ink_before * 9 / 10)) ]] && break
+    sleep 0.1
+done
+if [[ $ink_before -gt 0 && $ink_after -lt $((ink_before * 9 / 10)) ]]; then
+    pass "Control with the wheel turned down three notches shrinks the font (gutter ink $ink_before -> $ink_after pixels)"
+else
+    fail "Control with the wheel turned down should shrink the font (gutter ink $ink_before -> $ink_after pixels)"
+fi
+"${XKEYS[@]}" wheel ctrl up 3
+expect_saved "the wheel typed nothing" 'abc\n\xd1\x84\xd1\x84'
+
 # Control with the key that carries F opens the find dialog; inside it Control+S and Control+F
 # are the dialog's own, so nothing is saved and no second dialog opens.
 find_dialogs() {
@@ -168,6 +227,32 @@ if [[ -n $FIND ]]; then
     else
         fail "in the find dialog Control+S and Control+F should do nothing of the program's own (file saved: $([[ -e $DOC ]] && echo yes || echo no); dialogs: $(find_dialogs | wc -l))"
     fi
+    # The field's own editing keys under the Russian layout alone, which has no Latin letter
+    # for Qt to fall back on: paste, select all, cut, undo, copy.
+    setxkbmap -layout ru
+    sleep 0.5
+    xdotool windowfocus --sync "$FIND" 2>/dev/null
+    offer_clipboard QQ
+    "${XKEYS[@]}" press ctrl "$K_V"
+    offer_clipboard zz
+    "${XKEYS[@]}" press ctrl "$K_A"
+    "${XKEYS[@]}" press ctrl "$K_X"
+    sleep 0.3
+    cut=$(clipboard)
+    "${XKEYS[@]}" press ctrl "$K_Z"
+    offer_clipboard yy
+    "${XKEYS[@]}" press ctrl "$K_A"
+    "${XKEYS[@]}" press ctrl "$K_C"
+    sleep 0.3
+    copied=$(clipboard)
+    if [[ $cut == QQ && $copied == QQ ]]; then
+        pass "under the Russian layout alone Control with V, A, X, Z and C edit the find field"
+    else
+        fail "under the Russian layout alone Control with V, A, X, Z and C should edit the find field (cut: \"$cut\", copied after undo: \"$copied\")"
+    fi
+    setxkbmap -layout us,ru
+    "${XKEYS[@]}" group 1 >/dev/null
+    sleep 0.3
     xdotool windowfocus --sync "$W" 2>/dev/null
 else
     fail "Control with the key that carries F should open the find dialog (saw: $(titles_of "$APP_PID"))"

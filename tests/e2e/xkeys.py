@@ -3,8 +3,12 @@
 
   xkeys.py group [N]                 lock the keyboard group N (0 the first layout); print
                                      the group in force
-  xkeys.py press [ctrl] [shift] K..  press and release the keys of X keycodes K in turn,
-                                     with Control and/or Shift held around them
+  xkeys.py press [ctrl] [shift] [alt] K..
+                                     press and release the keys of X keycodes K in turn,
+                                     with Control, Shift and/or Alt held around them
+  xkeys.py wheel [ctrl] [shift] up|down N
+                                     turn the wheel N notches over the pointer, with the
+                                     modifiers held
 
 xdotool looks a key up by its symbol and switches to the group that has it; XTEST takes the
 keycode itself, so the key that carries S on a US keyboard is pressed as such while the
@@ -20,6 +24,8 @@ from Xlib.ext import xtest
 XKB_USE_CORE_KBD = 0x0100
 CONTROL_L = 37
 SHIFT_L = 50
+ALT_L = 64
+MODIFIERS = {"ctrl": CONTROL_L, "shift": SHIFT_L, "alt": ALT_L}
 
 
 class XkbState(ctypes.Structure):
@@ -62,10 +68,14 @@ def group(argv):
     return 0
 
 
-def press(argv):
+def held(argv):
     mods = []
-    while argv and argv[0] in ("ctrl", "shift"):
-        mods.append(CONTROL_L if argv.pop(0) == "ctrl" else SHIFT_L)
+    while argv and argv[0] in MODIFIERS:
+        mods.append(MODIFIERS[argv.pop(0)])
+    return mods
+
+
+def around(mods, body):
     d = display.Display()
 
     def send(kind, code):
@@ -75,13 +85,34 @@ def press(argv):
 
     for m in mods:
         send(X.KeyPress, m)
-    for k in argv:
-        send(X.KeyPress, int(k))
-        send(X.KeyRelease, int(k))
+    body(send)
     for m in reversed(mods):
         send(X.KeyRelease, m)
     d.close()
     return 0
+
+
+def press(argv):
+    mods = held(argv)
+
+    def body(send):
+        for k in argv:
+            send(X.KeyPress, int(k))
+            send(X.KeyRelease, int(k))
+
+    return around(mods, body)
+
+
+def wheel(argv):
+    mods = held(argv)
+    button = 4 if argv[0] == "up" else 5
+
+    def body(send):
+        for _ in range(int(argv[1])):
+            send(X.ButtonPress, button)
+            send(X.ButtonRelease, button)
+
+    return around(mods, body)
 
 
 def main(argv):
@@ -89,6 +120,8 @@ def main(argv):
         return group(argv[2:])
     if len(argv) >= 3 and argv[1] == "press":
         return press(argv[2:])
+    if len(argv) >= 4 and argv[1] == "wheel":
+        return wheel(argv[2:])
     sys.stderr.write(__doc__)
     return 2
 

@@ -1,5 +1,6 @@
 // Select all, the clipboard, undo and redo, and the case conversions on a real window.
 #include <gtest/gtest.h>
+#include <unicode/ucasemap.h>
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
@@ -16,7 +17,9 @@
 #include "editor/case_mapping.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
+#include "editor/utf8.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
@@ -500,6 +503,90 @@ TEST(CaseConversion, SharpSLengthensTheTextAndTheCountsFollowAtTheNextRefresh) {
     EXPECT_EQ(f.status(), "Стр: 1 | Кол: 6 | Слов: 2 | Символов: 6");
 }
 
+// ICU's conversion of the whole text in one call.
+std::string whole_text_icu(std::string_view text, case_mapping::Case to) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* map = ucasemap_open("", 0, &status);
+    const auto fn = to == case_mapping::Case::upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
+    std::string out(text.size() * case_mapping::max_growth + 1, '\0');
+    const int32_t n =
+        fn(map, out.data(), int32_t(out.size()), text.data(), int32_t(text.size()), &status);
+    ucasemap_close(map);
+    out.resize(std::size_t(n));
+    return out;
+}
+
+// With pieces of a few bytes, the document converts as ICU converts the whole text, around final
+// sigmas at every distance from the cuts, and the caret ends before the character it stood
+// before: after the conversion of the text before it.
+TEST(CaseConversion, InSmallPiecesEqualsTheWholeTextAndKeepsTheCaret) {
+    std::mt19937 rng(21);
+    const std::vector<std::string> pieces = {"Σ",  "Σ", "Α", "a",      "ß", "İ", "ж", " ",
+                                             "\n", ".", "'", "\u0301", "ΐ", "ŉ", "ς", "x"};
+    EditorFixture f(QStringList(), "dark", false);
+    TextArea& area = f.area();
+    for (int round = 0; round < 150; ++round) {
+        const std::size_t piece = std::size_t(random_int(rng, 1, 7));
+        SkerrinInternals::set_conversion_limits(f.app(), piece);
+        const std::string text = random_text(rng, pieces, random_int(rng, 1, 25));
+        const auto to = round % 2 ? case_mapping::Case::upper : case_mapping::Case::lower;
+        area.clear_all();
+        area.add_text(text);
+        Pos caret = Pos(random_int(rng, 0, int(text.size())));
+        while (caret > 0 && utf8::is_continuation(static_cast<unsigned char>(text[caret]))) --caret;
+        area.set_caret(caret);
+        to == case_mapping::Case::upper ? f.app().convert_to_upper() : f.app().convert_to_lower();
+        ASSERT_EQ(area.text(), whole_text_icu(text, to)) << text << " in pieces of " << piece;
+        ASSERT_EQ(area.caret(), Pos(whole_text_icu(text.substr(0, caret), to).size()))
+            << text << " caret at " << caret << " in pieces of " << piece;
+    }
+}
+
+TEST(CaseConversion, ASelectionInSmallPiecesSeesItsOwnTextAlone) {
+    EditorFixture f(QStringList(), "dark", false);
+    SkerrinInternals::set_conversion_limits(f.app(), 1);
+    TextArea& area = f.area();
+    area.add_text("ΑΣ ΑΣΑ'Σ ΑΣ");
+    area.select(0, 9);  // "ΑΣ ΑΣ": its last sigma ends the selection, so it is final there
+    f.app().convert_to_lower();
+    EXPECT_EQ(area.text(), "ας αςΑ'Σ ΑΣ");
+    area.select(12, 19);  // "Σ ΑΣ": its first sigma starts it, so it follows no letter there
+    f.app().convert_to_lower();
+    EXPECT_EQ(area.text(), "ας αςΑ'σ ας");
+}
+
+// A conversion that would make the text longer than the component can hold is refused whole,
+// with a box, and leaves the document and its undo history as they were.
+TEST(CaseConversion, ATextThatWouldGrowTooLongIsRefusedWhole) {
+    EditorFixture f(QStringList(), "dark", false);
+    TextArea& area = f.area();
+    const std::string text = "ab ŉŉ ŉ";  // each ŉ (two bytes) becomes ʼN (three)
+    area.add_text(text);
+    const Pos length = area.length();
+    area.set_caret(2);
+    for (const bool fits : {false, true}) {
+        SkerrinInternals::set_conversion_limits(f.app(), 2, fits ? length + 3 : length + 2);
+        f.prompts.informations.clear();
+        f.app().convert_to_upper();
+        if (fits) {
+            EXPECT_EQ(area.text(), "AB \u02BCN\u02BCN \u02BCN");
+            EXPECT_TRUE(f.prompts.informations.isEmpty());
+        } else {
+            EXPECT_EQ(area.text(), text);
+            EXPECT_EQ(area.caret(), 2);
+            EXPECT_EQ(
+                f.prompts.informations,
+                QStringList(QStringLiteral(
+                                "Смена регистра|Регистр не изменён: текст стал бы длиннее %1 байт")
+                                .arg(length + 2)));
+            // Nothing joined the history: one undo takes back the text itself.
+            area.undo();
+            EXPECT_EQ(area.text(), "");
+            area.redo();
+        }
+    }
+}
+
 // A document of several conversion pieces, with the final sigma's context at every distance
 // from the cuts, converts as the whole text does.
 TEST(CaseConversion, HugeDocumentEqualsTheWholeTextReference) {
@@ -507,10 +594,12 @@ TEST(CaseConversion, HugeDocumentEqualsTheWholeTextReference) {
     const std::vector<std::string> pieces = {"Σ",  "Α",    "abc ", "ß",  "İ", "жЖ", " ",
                                              "\n", ".",    "'",    "12", "ﬁ", "ς",  "\u0301",
                                              "ΑΣ", "word", "WORD", "\t", "x"};
-    std::string text;
-    while (text.size() < 3u * 1024 * 1024) text += random_text(rng, pieces, 1000);
-    text += std::string(1500000, 'q');  // one word longer than a piece
     EditorFixture f;
+    const std::size_t piece = SkerrinInternals::conversion_piece(f.app());
+    std::string text;
+    while (text.size() < 3 * piece) text += random_text(rng, pieces, 1000);
+    text += std::string(piece + piece / 2, 'q');  // one word longer than a piece
+    for (int i = 0; i < int(piece + piece / 2) / 2; ++i) text += "Ж";  // and one not ASCII
     f.area().add_text(text);
     for (const auto to : {case_mapping::Case::upper, case_mapping::Case::lower}) {
         const std::string before = f.area().text();

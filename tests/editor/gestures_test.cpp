@@ -1,5 +1,6 @@
 // The editing component's own gestures that this editor does not have: its context menu,
-// rectangular and multiple selections, overtype, and zoom by the wheel.
+// rectangular and multiple selections, overtype, and its zoom and page scrolling by the wheel
+// with modifiers, which step the program's size and scroll sideways instead.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <vector>
 
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
@@ -146,27 +148,97 @@ TEST(Gestures, InsertKeyKeepsInsertion) {
     EXPECT_EQ(f.area().text(), "Za");
 }
 
-// A zoom of the component's own would leave the program's font size and the gutter behind: with
-// Control the wheel scrolls as the plain wheel does, and the font stays.
-TEST(Gestures, AControlWheelTurnScrollsAndKeepsTheSize) {
+void turn_wheel(QWidget* target, int angle, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(100, 60);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+}
+
+// Control with the wheel steps the program's size, as the size keys do (the font of the area
+// and the gutter follow), one step a notch; the component's own zoom and its page of scrolling
+// stay out.
+TEST(Gestures, AControlWheelTurnStepsTheSize) {
+    struct Case {
+        const char* name;
+        std::vector<int> angles;  // one wheel event each
+        int size;
+        bool over_gutter;
+    };
+    const Case cases[] = {
+        {"notch_up", {120}, 13, false},
+        {"notch_down", {-120}, 11, false},
+        {"three_notches_up", {120, 120, 120}, 15, false},
+        {"two_notches_in_one_event", {240}, 14, false},
+        // A high-resolution wheel: a step once the quarters make a notch, and not before.
+        {"quarter_notches", {30, 30, 30}, 12, false},
+        {"four_quarter_notches", {30, 30, 30, 30}, 13, false},
+        {"a_turn_back_starts_afresh", {90, -30, 90}, 12, false},
+        {"over_the_gutter", {120}, 13, true},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f;
+        std::string text;
+        for (int i = 0; i < 500; ++i) text += "line\n";
+        f.area().add_text(text);
+        f.area().set_caret(0);
+        f.area().set_first_visible_line(0);
+        f.settle();
+        QWidget* target =
+            c.over_gutter ? static_cast<QWidget*>(f.app().line_numbers) : f.area().viewport();
+        for (int angle : c.angles) turn_wheel(target, angle, Qt::ControlModifier);
+        f.settle();
+        EXPECT_EQ(f.app().font_size, c.size) << c.name;
+        EXPECT_EQ(f.area().style_size(TextArea::default_style), c.size) << c.name;
+        EXPECT_EQ(f.app().line_numbers->font().pointSize(), c.size) << c.name;
+        EXPECT_EQ(f.area().zoom(), 0) << c.name;
+        EXPECT_EQ(f.area().first_visible_line(), 0) << c.name;
+    }
+}
+
+// Shift with the wheel scrolls sideways when the lines do not wrap, by as much as the plain wheel
+// scrolls down; with wrapping it scrolls as the plain wheel does, not a page.
+TEST(Gestures, AShiftWheelTurnScrollsSideways) {
     EditorFixture f;
     std::string text;
-    for (int i = 0; i < 500; ++i) text += "line\n";
+    for (int i = 0; i < 100; ++i) text += std::string(400, 'x') + "\n";
     f.area().add_text(text);
     f.area().set_caret(0);
     f.area().set_first_visible_line(0);
     f.settle();
-    const Pos before = f.area().first_visible_line();
-    const int size = f.area().style_size(TextArea::default_style);
-    QWheelEvent wheel(QPointF(100, 100), f.area().viewport()->mapToGlobal(QPointF(100, 100)),
-                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(f.area().viewport(), &wheel);
+    QWidget* view = f.area().viewport();
+    const int notch = QApplication::wheelScrollLines() * f.area().text_height();
+    turn_wheel(view, -120, Qt::ShiftModifier);
     f.settle();
-    EXPECT_EQ(f.area().zoom(), 0);
-    EXPECT_EQ(f.area().style_size(TextArea::default_style), size);
-    EXPECT_GT(f.area().first_visible_line(), before);
-    EXPECT_EQ(f.app().line_numbers->rows().front().number, f.area().first_visible_line() + 1);
+    EXPECT_EQ(f.area().x_offset(), notch);
+    EXPECT_EQ(f.area().first_visible_line(), 0);
+    EXPECT_EQ(f.area().caret(), 0);
+    turn_wheel(view, -240, Qt::ShiftModifier);
+    f.settle();
+    EXPECT_EQ(f.area().x_offset(), 3 * notch);
+    turn_wheel(view, 120 * 10, Qt::ShiftModifier);
+    f.settle();
+    EXPECT_EQ(f.area().x_offset(), 0);
+    // No further than the lines reach.
+    for (int i = 0; i < 200; ++i) turn_wheel(view, -120, Qt::ShiftModifier);
+    f.settle();
+    const int end_x = f.area().x_from_position(f.area().line_end(0));
+    EXPECT_GE(end_x, 0);
+    EXPECT_LT(end_x, view->width());
+
+    f.app().toggle_wrap(true);
+    f.area().set_first_visible_line(0);
+    f.settle();
+    turn_wheel(view, -120, Qt::NoModifier);
+    f.settle();
+    const Pos plain = f.area().first_visible_line();
+    ASSERT_GT(plain, 0);
+    f.area().set_first_visible_line(0);
+    f.settle();
+    turn_wheel(view, -120, Qt::ShiftModifier);
+    f.settle();
+    EXPECT_EQ(f.area().first_visible_line(), plain);
+    EXPECT_EQ(f.area().x_offset(), 0);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QTest>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "editor/scintilla.h"
 
@@ -182,5 +184,145 @@ INSTANTIATE_TEST_SUITE_P(
         KeyMapCase{"ctrl_page_down", Qt::Key_PageDown, ctrl, "", "|a\nb", "|a\nb"},
         KeyMapCase{"shift_tab_dedent", Qt::Key_Backtab, shift, "", "\t|a", "\t|a"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct Combination {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+std::string describe(const Combination& c) {
+    return QKeySequence(c.key | c.modifiers.toInt()).toString().toStdString();
+}
+
+// The text the platform gives such a press: Control makes a letter a control character.
+QString text_of(const Combination& c) {
+    switch (c.key) {
+        case Qt::Key_Backspace:
+            return QStringLiteral("\b");
+        case Qt::Key_Tab:
+            return QStringLiteral("\t");
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QStringLiteral("\r");
+        case Qt::Key_Escape:
+            return QStringLiteral("\x1b");
+        case Qt::Key_Delete:
+            return QStringLiteral("\x7f");
+        default:
+            break;
+    }
+    if (c.key >= Qt::Key_A && c.key <= Qt::Key_Z) return QString(QChar(c.key & 0x1f));
+    if (c.key == Qt::Key_BracketLeft) return QStringLiteral("\x1b");
+    if (c.key == Qt::Key_BracketRight) return QStringLiteral("\x1d");
+    if (c.key == Qt::Key_Backslash) return QStringLiteral("\x1c");
+    return {};
+}
+
+// What a plain text field does with these keys, by the component's modifiers: the rows of the
+// Kept table above.
+bool kept(int key, Qt::KeyboardModifiers m) {
+    const bool s = m & Qt::ShiftModifier, c = m & Qt::ControlModifier;
+    const bool other = m & (Qt::AltModifier | Qt::MetaModifier);
+    if (other) return false;
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return !c;
+        case Qt::Key_Backspace:
+            return !(s && c);
+        case Qt::Key_Delete:
+            return !s;
+        case Qt::Key_Tab:
+            return !s && !c;
+        default:
+            return false;
+    }
+}
+
+// Every key the component binds by default, with every combination of Shift, Control, Alt and
+// Meta that is not a plain text field's own: each leaves the text, the caret, the selection and
+// the view exactly where they were. Letter keys are tried with Control only (without it they
+// type their letter).
+TEST(KeyMapEveryCombination, KeysAPlainTextFieldLacksDoNothing) {
+    QWidget host;
+    host.resize(400, 200);
+    TextArea area(&host);
+    area.widget()->resize(400, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    area.widget()->setFocus();
+    std::string text;
+    for (int i = 0; i < 60; ++i) {
+        for (int j = 0; j < 20; ++j) text += "Word abCd ";
+        text += "\n\n";
+    }
+    area.add_text(text);
+    QApplication::clipboard()->setText("clip");
+
+    const int navigation[] = {Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right,
+                              Qt::Key_Home,   Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+                              Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Escape, Qt::Key_Backspace,
+                              Qt::Key_Tab,    Qt::Key_Return, Qt::Key_Enter,  Qt::Key_F1};
+    const int letters[] = {Qt::Key_Z,         Qt::Key_Y,           Qt::Key_X,
+                           Qt::Key_C,         Qt::Key_V,           Qt::Key_A,
+                           Qt::Key_L,         Qt::Key_T,           Qt::Key_D,
+                           Qt::Key_U,         Qt::Key_BracketLeft, Qt::Key_BracketRight,
+                           Qt::Key_Backslash, Qt::Key_Slash};
+    std::vector<Combination> tried;
+    for (unsigned bits = 0; bits < 16; ++bits) {
+        Qt::KeyboardModifiers m;
+        if (bits & 1) m |= Qt::ShiftModifier;
+        if (bits & 2) m |= Qt::ControlModifier;
+        if (bits & 4) m |= Qt::AltModifier;
+        if (bits & 8) m |= Qt::MetaModifier;
+        for (int key : navigation)
+            if (!kept(key, m) && !(key == Qt::Key_Tab && (m & Qt::ShiftModifier)))
+                tried.push_back({key, m});
+        if (m & Qt::ControlModifier)
+            for (int key : letters) tried.push_back({key, m});
+    }
+    ASSERT_GT(tried.size(), 300u);
+
+    for (const Combination& c : tried) {
+        SCOPED_TRACE(describe(c));
+        // The caret in the middle of a long line in the middle of the document, the view scrolled
+        // both ways, a few characters selected.
+        const Pos line = 60;
+        const Pos caret = area.line_start(line) + 150;
+        area.set_selection(caret - 7, caret);
+        area.set_first_visible_line(50);
+        QApplication::processEvents();
+        const std::string before = area.text();
+        const Pos first_line = area.first_visible_line();
+        const int x = area.x_offset();
+        ASSERT_GT(x, 0);
+        QTest::sendKeyEvent(QTest::Press, area.widget(), Qt::Key(c.key), text_of(c), c.modifiers);
+        QTest::sendKeyEvent(QTest::Release, area.widget(), Qt::Key(c.key), text_of(c), c.modifiers);
+        QApplication::processEvents();
+        ASSERT_TRUE(area.text() == before);
+        EXPECT_EQ(area.caret(), caret);
+        EXPECT_EQ(area.anchor(), caret - 7);
+        EXPECT_EQ(area.first_visible_line(), first_line);
+        EXPECT_EQ(area.x_offset(), x);
+        EXPECT_FALSE(area.overtype());
+        EXPECT_EQ(area.zoom(), 0);
+        EXPECT_TRUE(area.selects_a_stream());
+        EXPECT_EQ(area.selection_count(), 1);
+        EXPECT_EQ(QApplication::clipboard()->text(), "clip");
+    }
+}
 
 }  // namespace

@@ -51,6 +51,22 @@ TEST(StatusBar, SetsNoMinimumWidthOnTheWindow) {
     EXPECT_EQ(label->width(), label->sizeHint().width());
 }
 
+// During a long load the status is refreshed between blocks, with the event loop only now and
+// then: the label widens with its text at once, never one refresh late, so no digit is cut off.
+TEST(StatusBar, WidensAtOnceWhenAFigureGainsADigit) {
+    EditorFixture f;
+    const QLabel* label = f.app().status_label;
+    std::string text = "word";
+    for (int digits = 1; digits < 7; ++digits) {
+        f.area().add_text(text);
+        f.app().update_status_bar();
+        // No event processed in between: what is painted next is this geometry.
+        EXPECT_GE(label->width(), label->sizeHint().width()) << f.status().toStdString();
+        EXPECT_EQ(label->text(), f.status());
+        text = std::string(text.size() * 10, 'w');
+    }
+}
+
 struct TypedCase {
     const char* name;
     QString typed;
@@ -198,6 +214,31 @@ TEST(ChangeTracker, EqualsAWholeDocumentCountAfterRandomEdits) {
         ASSERT_EQ(tracker.characters(), expected.characters) << "step " << step;
         ASSERT_EQ(tracker.words(), expected.words) << "step " << step;
         ASSERT_EQ(area.line_count(), expected.lines) << "step " << step;
+    }
+}
+
+// A recount with the buffer's gap inside a whitespace character: an insertion and a deletion
+// at a byte inside it leave the gap there.
+TEST(ChangeTracker, RecountsAcrossAGapInsideACharacter) {
+    EditorFixture f(QStringList(), "dark", false);
+    TextArea& area = f.area();
+    ChangeTracker& tracker = SkerrinInternals::change_tracker(f.app());
+    for (const std::string text : {"a\xC2\x85"
+                                   "b",
+                                   "a\xE3\x80\x80"
+                                   "b",
+                                   "a\xE2\x80\xA8"
+                                   "b"}) {
+        for (Pos inside = 2; inside < Pos(text.size()) - 1; ++inside) {
+            area.clear_all();
+            area.add_text(text);
+            area.insert_text(inside, "x");
+            area.delete_range(inside, 1);
+            ASSERT_EQ(area.gap_position(), inside);
+            tracker.recount();
+            EXPECT_EQ(tracker.words(), 2) << text << " gap at " << inside;
+            EXPECT_EQ(tracker.characters(), 3) << text << " gap at " << inside;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,96 @@ TEST(FastCounts, EqualTheDefinitionOnRandomText) {
                       expected.words - (leading_word ? 1 : 0))
                 << text;
         }
+    }
+}
+
+// Pieces counted one after another give the whole text's counts, wherever the boundaries fall:
+// inside a whitespace character of two or three bytes above all, where a lead byte left at the
+// end of a piece once read as a bad character and its space was lost ("a", U+0085, "b" split
+// after its lead counted one word).
+text_stats::Counts count_in_pieces(std::string_view text, const std::vector<std::size_t>& cuts) {
+    text_stats::PieceCounter counter;
+    std::size_t at = 0;
+    for (const std::size_t cut : cuts) {
+        counter.add(text.substr(at, cut - at));
+        at = cut;
+    }
+    counter.add(text.substr(at));
+    return counter.finish();
+}
+
+struct SeamRow {
+    const char* name;
+    std::string text;
+};
+
+class PieceSeams : public ::testing::TestWithParam<SeamRow> {};
+
+TEST_P(PieceSeams, EverySplitCountsAsTheWholeText) {
+    const std::string& text = GetParam().text;
+    const auto whole = text_stats::count_document(text);
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        for (std::size_t j = i; j <= text.size(); ++j) {
+            const auto counts = count_in_pieces(text, {i, j});
+            ASSERT_EQ(counts.characters, whole.characters) << "cut at " << i << " and " << j;
+            ASSERT_EQ(counts.word_starts, whole.words) << "cut at " << i << " and " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PieceSeams,
+    ::testing::Values(
+        SeamRow{"NextLine", "a\u0085b"}, SeamRow{"NoBreakSpace", "a\u00A0b"},
+        SeamRow{"LineSeparator", "a\u2028b"}, SeamRow{"IdeographicSpace", "a\u3000b"},
+        SeamRow{"OghamSpace", "a\u1680b"}, SeamRow{"HairSpace", "x\u200Ay"},
+        SeamRow{"NarrowNoBreakSpace", "ж\u202Fж"}, SeamRow{"SpacesAtBothEnds", "\u3000a\u2029"},
+        SeamRow{"SpacesOnly", "\u0085\u00A0\u3000"},
+        SeamRow{"RunOfSpaces", "слово\u2028\u3000\u00A0слово"},
+        SeamRow{"FourByteLetters", "😀\u3000😀"}, SeamRow{"LetterOfTwoBytesBeforeSpace", "é\u0085é"},
+        SeamRow{"StrayByteAfterASpace",
+                "a\u0085\x80"
+                "b"},
+        SeamRow{"StrayBytesAtTheStart", "\x80\x80 a"}, SeamRow{"LeadCutOffAtTheEnd", "a \xE3\x80"},
+        SeamRow{"LeadWithoutItsBytes", "a\xE3 b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PieceCounter, EqualsTheWholeTextOnRandomTextAndRandomCuts) {
+    const std::vector<std::string> pieces = {"a",
+                                             "bc",
+                                             " ",
+                                             "\n",
+                                             "\t",
+                                             "ж",
+                                             "слово",
+                                             "\u0085",
+                                             "\u00A0",
+                                             "\u1680",
+                                             "\u2000",
+                                             "\u200A",
+                                             "\u2028",
+                                             "\u2029",
+                                             "\u202F",
+                                             "\u205F",
+                                             "\u3000",
+                                             "😀",
+                                             "é",
+                                             "\x80",
+                                             "\xC2",
+                                             "\xE3\x80",
+                                             "\xFF",
+                                             std::string(20, 'x'),
+                                             std::string(17, ' ')};
+    std::mt19937 rng(10);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = random_text(rng, pieces, random_int(rng, 0, 40));
+        std::vector<std::size_t> cuts(std::size_t(random_int(rng, 0, 4)));
+        for (auto& cut : cuts) cut = std::size_t(random_int(rng, 0, int(text.size())));
+        std::sort(cuts.begin(), cuts.end());
+        const auto whole = text_stats::count_document(text);
+        const auto counts = count_in_pieces(text, cuts);
+        ASSERT_EQ(counts.characters, whole.characters) << text;
+        ASSERT_EQ(counts.word_starts, whole.words) << text;
     }
 }
 

@@ -6,8 +6,10 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -330,7 +332,9 @@ const ReplaceRow replace_rows[] = {
     {"cat dog", 0, 3, "cat", "a cat", "a [cat] dog", ""},
     // A hand-made selection equal but for letter case.
     {"Hello hello", 0, 5, "HELLO", "bye", "bye [hello]", ""},
-    {"ΟΔΟΣ x οδος", 0, 8, "οδος", "y", "y x [οδος]", ""},
+    {"ΟΔΟΣ x οδοσ", 0, 8, "οδοσ", "y", "y x [οδοσ]", ""},
+    // A final ς is another letter than σ to a find, and so to a replace.
+    {"ΟΔΟΣ x", 0, 8, "οδος", "y", "[ΟΔΟΣ] x", ""},
     // A selection that differs otherwise: nothing at all.
     {"Hello hello", 0, 4, "hello", "bye", "[Hell]o hello", ""},
     {"Hello hello", 0, 5, "", "bye", "[Hello] hello", ""},
@@ -356,6 +360,53 @@ TEST_P(ReplacePresses, ReplaceTheSelectedMatchThenFind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplacePresses, ::testing::ValuesIn(replace_rows));
+
+// "Найти" then "Заменить", each by a click on its button: whatever the find selected is
+// replaced, including where a letter lowers one way alone and another way inside a word.
+struct FoundThenReplacedRow {
+    const char* name;
+    const char* document;
+    const char* search;
+    const char* replacement;
+    const char* found;     // the selection after "Найти"
+    const char* replaced;  // after "Заменить": the document, the next match selected
+    const char* again;     // after a second "Заменить"
+};
+
+const FoundThenReplacedRow found_then_replaced_rows[] = {
+    {"FinalSigma", "ΟΔΟΣ ΟΣ", "οσ", "x", "ΟΔ[ΟΣ] ΟΣ", "ΟΔx [ΟΣ]", "ΟΔx x"},
+    {"DottedCapitalI", "İz İ", "i", "y", "[İ]z İ", "yz [İ]", "yz y"},
+    {"CapitalSharpS", "ẞ ß", "ß", "ss", "[ẞ] ß", "ss [ß]", "ss ss"},
+    {"SsIsNotSharpS", "ß ss SS", "ss", "-", "ß [ss] SS", "ß - [SS]", "ß - -"},
+    {"KelvinSign", "\xE2\x84\xAA k", "k", "x", "[\xE2\x84\xAA] k", "x [k]", "x x"},
+    {"Ascii", "Cat CAT", "cat", "dog", "[Cat] CAT", "dog [CAT]", "dog dog"},
+};
+
+class FoundThenReplaced : public ::testing::TestWithParam<FoundThenReplacedRow> {};
+
+TEST_P(FoundThenReplaced, ByClicksOnTheButtons) {
+    const FoundThenReplacedRow& row = GetParam();
+    EditorFixture f;
+    TextArea& area = f.area();
+    area.add_text(row.document);
+    Dialog dlg(f);
+    dlg.search(row.search, row.replacement);
+    const auto click = [&](const char* caption) {
+        QPushButton* b = button(*dlg.d, caption);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        f.settle();
+    };
+    click("Найти");
+    EXPECT_EQ(selection(area), row.found);
+    click("Заменить");
+    EXPECT_EQ(selection(area), row.replaced);
+    click("Заменить");
+    EXPECT_EQ(area.text(), row.again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FoundThenReplaced, ::testing::ValuesIn(found_then_replaced_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindDialog, ReplaceIsOneUndoStep) {
     EditorFixture f;
@@ -593,6 +644,89 @@ TEST(FindDialog, ClosingTheMainWindowClosesEveryDialog) {
     EXPECT_TRUE(open_dialogs().isEmpty());
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// A key press as Qt delivers one from the window system, with its physical key: offered to the
+// focus widget as a shortcut override first, then pressed and released.
+void press_physical(QWidget*, int key, Qt::KeyboardModifiers modifiers, quint32 keycode,
+                    const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, keycode, 0, 0, text);
+    override.ignore();
+    QApplication::sendEvent(focus, &override);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers, keycode, 0, 0, text);
+        QApplication::sendEvent(focus, &event);
+    }
+}
+
+// Under the Russian layout alone Qt gives the fields the Cyrillic letter and no Latin one: the
+// fields' own editing keys go by the physical key all the same.
+TEST(FindDialog, TheFieldsEditingKeysGoByThePhysicalKey) {
+    struct Case {
+        const char* name;
+        int key;  // what Qt reports: the Cyrillic letter's code, or the Latin one's
+        Qt::KeyboardModifiers modifiers;
+        quint32 keycode;
+        QString text;
+        QString field_after;  // "|" the cursor, "[" the selection's other end
+        QString clipboard_after;
+    };
+    constexpr auto ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    const Case cases[] = {
+        {"paste_ru", 0x41C, ctrl, 55, "м", "aXY|", "XY"},
+        {"select_all_ru", 0x424, ctrl, 38, "ф", "[abc|", "XY"},
+        {"copy_ru", 0x421, ctrl, 54, "с", "a[bc|", "bc"},
+        {"cut_ru", 0x427, ctrl, 53, "ч", "a|", "bc"},
+        {"undo_ru", 0x42F, ctrl, 52, "я", "|", "XY"},
+        {"paste_latin", Qt::Key_V, ctrl, 55, "\x16", "aXY|", "XY"},
+        {"select_all_latin", Qt::Key_A, ctrl, 38, "\x01", "[abc|", "XY"},
+        // Control+F and Control+S are nothing here, under either layout.
+        {"find_ru", 0x410, ctrl, 41, "а", "a[bc|", "XY"},
+        {"save_ru", 0x42B, ctrl, 39, "ы", "a[bc|", "XY"},
+        {"save_latin", Qt::Key_S, ctrl, 39, "\x13", "a[bc|", "XY"},
+        {"shift_letter_types", 0x41C, shift, 55, "М", "aМ|", "XY"},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f;
+        Dialog d(f);
+        QWidget* window = d.d->dialog;
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QLineEdit* field = d.d->find_entry;
+        field->setFocus();
+        // "abc" typed, "bc" selected.
+        field->insert("ab");
+        field->insert("c");
+        field->setSelection(1, 2);
+        QApplication::clipboard()->setText("XY");
+        f.settle();
+        ASSERT_EQ(QApplication::focusWidget(), field) << c.name;
+        if (QString(c.name).startsWith("undo")) {
+            field->deselect();
+            field->end(false);
+        }
+        press_physical(window, c.key, c.modifiers, c.keycode, c.text);
+        f.settle();
+        QString shown = field->text();
+        const int cursor = field->cursorPosition();
+        if (field->hasSelectedText()) {
+            const int start = field->selectionStart(), end = start + field->selectedText().size();
+            const int other = cursor == start ? end : start;
+            shown.insert(std::max(cursor, other), cursor > other ? "|" : "[");
+            shown.insert(std::min(cursor, other), cursor > other ? "[" : "|");
+        } else {
+            shown.insert(cursor, "|");
+        }
+        EXPECT_EQ(shown, c.field_after) << c.name;
+        EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard_after) << c.name;
+        EXPECT_EQ(open_dialogs().size(), 1) << c.name;
+        EXPECT_EQ(f.prompts.save_dialogs, 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -184,44 +184,80 @@ TEST(Matching, ReplaceAllStopsWhereTheNewTextWouldPassTheLimit) {
     }
 }
 
-struct EqualRow {
+struct WholeMatchRow {
+    const char* name;
     const char* selected;
     const char* search;
-    bool equal;
+    bool whole_match;
 };
 
-const EqualRow equal_rows[] = {
-    {"Hello", "hELLO", true},
-    {"Hello", "Hell", false},
-    {"Hello", "", false},
-    {"", "", true},
-    {"МИР", "мир", true},
-    {"ΟΔΟΣ", "οδος", true},           // a final capital sigma lowers to ς as a whole word
-    {"ΟΔΟΣ", "οδοσ", false},          // so it differs from a σ, although a find matches them
-    {"Σ", "σ", true},                 // alone it is no final letter
-    {"\xC4\xB0", "i\xCC\x87", true},  // İ lowers to i and a combining dot
-    {"\xC4\xB0", "i", false},
-    {"STRASSE", "strasse", true},
-    {"\xFF", "\xEF\xBF\xBD", true},  // a bad byte reads as U+FFFD
-    {"a\x80", "A", true},
+const WholeMatchRow whole_match_rows[] = {
+    {"AsciiOtherCase", "Hello", "hELLO", true},
+    {"AsciiShorterSearch", "Hello", "Hell", false},
+    {"AsciiLongerSearch", "Hell", "hello", false},
+    {"EmptySearch", "Hello", "", false},
+    {"Cyrillic", "МИР", "мир", true},
+    // One-to-one, a capital sigma lowers to σ wherever it stands: the final ς is another letter.
+    {"FinalSigmaAsFound", "ΟΣ", "οσ", true},
+    {"FinalSigmaWord", "ΟΔΟΣ", "οδοσ", true},
+    {"FinalSigmaAgainstFinalForm", "ΟΔΟΣ", "οδος", false},
+    {"FinalFormItself", "ος", "ΟΣ", false},
+    // İ lowers to a plain i, one character for one.
+    {"DottedCapitalI", "\xC4\xB0", "i", true},
+    {"DottedCapitalIAgainstIAndDot", "\xC4\xB0", "i\xCC\x87", false},
+    // No character becomes two: ß is not ss, but the capital ẞ lowers to ß.
+    {"SharpSAgainstSs", "ß", "ss", false},
+    {"SsAgainstSharpS", "ss", "ß", false},
+    {"CapitalSharpS", "\xE1\xBA\x9E", "ß", true},
+    {"KelvinSign", "\xE2\x84\xAA", "k", true},
+    {"BadByteReadsAsReplacement", "\xFF", "\xEF\xBF\xBD", true},
+    {"StrayByteBelongsToItsCharacter", "a\x80", "A", true},
 };
 
-class EqualTable : public ::testing::TestWithParam<EqualRow> {};
+class WholeMatchTable : public ::testing::TestWithParam<WholeMatchRow> {};
 
-TEST_P(EqualTable, ComparesTheWholeSelectionLowered) {
-    const EqualRow& row = GetParam();
-    for (const Text& text : every_split(row.selected))
-        EXPECT_EQ(matching::equal_lowered(text, row.search), row.equal)
-            << row.selected << " / " << row.search;
+TEST_P(WholeMatchTable, ComparesTheSelectionByTheRuleOfAFind) {
+    const WholeMatchRow& row = GetParam();
+    const Needle needle(row.search);
+    for (const Text& text : every_split(row.selected)) {
+        EXPECT_EQ(matching::is_whole_match(text, needle), row.whole_match)
+            << row.selected << " / " << row.search << " split at " << text.first.size();
+        // And exactly when a find over the selected text alone selects all of it.
+        const auto found = matching::find(text, needle, 0);
+        EXPECT_EQ(found && (*found == Match{0, text.size()}), row.whole_match);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, EqualTable, ::testing::ValuesIn(equal_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, WholeMatchTable, ::testing::ValuesIn(whole_match_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever a find selects, in any document, a replace takes: no match is found that cannot be
+// replaced.
+TEST(Matching, EveryFoundMatchIsAWholeMatch) {
+    std::mt19937 rng(14);
+    const std::vector<std::string> pieces = {"Σ", "σ", "ς", "Ο", "ο", "İ", "i", "I",        "ı",
+                                             "ß", "ẞ", "s", "S", "K", "k", " ", "\xCC\x87", "Ж"};
+    for (int round = 0; round < 2000; ++round) {
+        const std::string text = random_text(rng, pieces, random_int(rng, 0, 12));
+        const std::string search = random_text(rng, pieces, random_int(rng, 1, 3));
+        const Needle needle(search);
+        for (std::size_t from = 0; from < text.size(); ++from) {
+            const auto m = matching::find({text, {}}, needle, from);
+            if (!m) break;
+            EXPECT_TRUE(matching::is_whole_match(Text{text, {}}.slice(m->begin, m->end), needle))
+                << marked(text, m) << " / " << search;
+            from = m->begin;
+        }
+    }
+}
 
 TEST(Matching, ALongSelectionIsComparedWithoutReadingIt) {
-    // Ten million letters against a short search text: refused by length, whatever they hold.
+    // Ten million letters against a short search text: refused after its length, whatever
+    // they hold.
     const std::string big(10'000'000, 'a');
-    EXPECT_FALSE(matching::equal_lowered({big, {}}, "aaaa"));
-    EXPECT_TRUE(matching::equal_lowered({std::string_view(big).substr(0, 4), {}}, "AAAA"));
+    const Needle needle("aaaa");
+    EXPECT_FALSE(matching::is_whole_match({big, {}}, needle));
+    EXPECT_TRUE(matching::is_whole_match({std::string_view(big).substr(0, 4), {}}, Needle("AAAA")));
 }
 
 // A plain whole-text matcher: the toolbox's decoder over the whole text, one character at a

@@ -34,4 +34,15 @@ struct SkerrinInternals {
         s.save_bytes_per_second = save_bytes_per_second;
         s.progress_interval = std::chrono::milliseconds(0);  // every block
     }
+    // What counts as long for the commands that show the wait cursor: one speed for all.
+    static void set_edit_speeds(Skerrin& s, qint64 bytes_per_second) {
+        s.undo_bytes_per_second = s.redo_bytes_per_second = s.edit_bytes_per_second =
+            bytes_per_second;
+    }
+    // The piece size of the case conversions, and the length they may not pass.
+    static void set_conversion_limits(Skerrin& s, std::size_t piece, std::int64_t max_length = 0) {
+        s.conversion_piece = piece;
+        s.conversion_max_length = max_length;
+    }
+    static std::size_t conversion_piece(const Skerrin& s) { return s.conversion_piece; }
 };

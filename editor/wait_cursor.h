@@ -1,0 +1,27 @@
+// The wait cursor over the program's windows while a command does long work on the event thread.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+class WaitCursor {
+  public:
+    // Shows the cursor when `long_work`, and repaints `window` at once: the work runs without
+    // the event loop, so whatever needs painting now (the place of a menu just closed) would
+    // otherwise stay on screen, stale, until it has ended.
+    WaitCursor(QWidget* window, bool long_work);
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+    // Repaints the window when it has not been painted for half a second; for work in pieces,
+    // between two of them.
+    void keep_painted();
+
+  private:
+    void paint_now();
+    QWidget* window;
+    bool shown;
+    std::int64_t painted_at_ms = 0;
+};

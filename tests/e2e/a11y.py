@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""The texts the program shows, read from the accessibility bus (AT-SPI) as a screen reader
+reads them.
+
+  a11y.py enable        turn accessibility on for programs started from now on (the session
+                        bus's org.a11y.Status.IsEnabled, which Qt reads at start-up)
+  a11y.py do PID NAME   run the first action of PID's first element named NAME (a menu item)
+  a11y.py texts PID     print the visible top-level windows of PID, one a line: the window's
+                        name, then "|" and the names of the labels inside it, joined by "|";
+                        a label's name is its text, line breaks written as "\\n"
+
+Needs a session bus ($DBUS_SESSION_BUS_ADDRESS) with at-spi-bus-launcher on it, and
+/usr/bin/python3 for python3-dbus.
+"""
+import sys
+
+import dbus
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+ROOT = "/org/a11y/atspi/accessible/root"
+
+
+def a11y_bus():
+    session = dbus.SessionBus()
+    address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(
+        dbus_interface="org.a11y.Bus")
+    return dbus.bus.BusConnection(str(address))
+
+
+def enable():
+    session = dbus.SessionBus()
+    bus = session.get_object("org.a11y.Bus", "/org/a11y/bus")
+    bus.Set("org.a11y.Status", "IsEnabled", dbus.Boolean(True),
+            dbus_interface="org.freedesktop.DBus.Properties")
+
+
+def node(bus, name, path):
+    return bus.get_object(name, path, introspect=False)
+
+
+def prop(obj, what):
+    return obj.Get(ACCESSIBLE, what, dbus_interface="org.freedesktop.DBus.Properties")
+
+
+def labels(bus, name, path, out, depth=0):
+    if depth > 30:
+        return
+    obj = node(bus, name, path)
+    role = str(obj.GetRoleName(dbus_interface=ACCESSIBLE))
+    if role == "label":
+        text = str(prop(obj, "Name"))
+        if text:
+            out.append(text.replace("\n", "\\n"))
+    for child_name, child_path in obj.GetChildren(dbus_interface=ACCESSIBLE):
+        labels(bus, str(child_name), str(child_path), out, depth + 1)
+
+
+def application(bus, pid):
+    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    registry = node(bus, "org.a11y.atspi.Registry", ROOT)
+    for app_name, app_path in registry.GetChildren(dbus_interface=ACCESSIBLE):
+        try:
+            owner = daemon.GetConnectionUnixProcessID(app_name,
+                                                      dbus_interface="org.freedesktop.DBus")
+        except dbus.DBusException:
+            continue
+        if int(owner) == pid:
+            return str(app_name), str(app_path)
+    return None
+
+
+def find(bus, name, path, wanted, depth=0):
+    if depth > 30:
+        return None
+    obj = node(bus, name, path)
+    if str(prop(obj, "Name")) == wanted:
+        return obj
+    for child_name, child_path in obj.GetChildren(dbus_interface=ACCESSIBLE):
+        found = find(bus, str(child_name), str(child_path), wanted, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def do(pid, wanted):
+    bus = a11y_bus()
+    app = application(bus, pid)
+    target = app and find(bus, app[0], app[1], wanted)
+    if target is None:
+        sys.exit("a11y: nothing named %r" % wanted)
+    target.DoAction(0, dbus_interface="org.a11y.atspi.Action")
+
+
+def texts(pid):
+    bus = a11y_bus()
+    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    registry = node(bus, "org.a11y.atspi.Registry", ROOT)
+    for app_name, app_path in registry.GetChildren(dbus_interface=ACCESSIBLE):
+        try:
+            owner = daemon.GetConnectionUnixProcessID(app_name,
+                                                      dbus_interface="org.freedesktop.DBus")
+        except dbus.DBusException:
+            continue
+        if int(owner) != pid:
+            continue
+        app = node(bus, str(app_name), str(app_path))
+        for win_name, win_path in app.GetChildren(dbus_interface=ACCESSIBLE):
+            win = node(bus, str(win_name), str(win_path))
+            states = win.GetState(dbus_interface=ACCESSIBLE)
+            # ATSPI_STATE_SHOWING is bit 25 of the first word.
+            if not (int(states[0]) >> 25) & 1:
+                continue
+            found = []
+            labels(bus, str(win_name), str(win_path), found)
+            print("|".join([str(prop(win, "Name"))] + found))
+
+
+def main(argv):
+    if argv[:1] == ["enable"]:
+        enable()
+    elif argv[:1] == ["do"] and len(argv) == 3:
+        do(int(argv[1]), argv[2])
+    elif argv[:1] == ["texts"] and len(argv) == 2:
+        texts(int(argv[1]))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
