@@ -196,4 +196,7 @@ class Skerrin {
     QStringList arguments;
     bool status_refresh_queued = false;
     void queue_status_refresh();
+    // Colours, numbers and counts the changes made since the last time, before anything is
+    // painted.
+    void settle_changes();
 };

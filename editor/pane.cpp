@@ -68,23 +68,23 @@ void Skerrin::wire_events() {
 
     // The gutter and the status bar follow every change of text, caret or view, whatever made
     // it, not only the refresh points: an area that scrolls by itself keeps its numbers in step.
+    // Each change is settled before the window paints (or, where nothing is painted, at the
+    // next turn of the event loop): coloured, numbered and counted, so that the paint the change
+    // causes shows the final state and the refreshes of the key release find nothing to do.
     text_area->on_before_insert = [this](Pos pos, Pos length) {
         change_tracker->before_insert(pos, length);
-        styler->before_change(pos);
-        line_numbers->update();
+        styler->before_change(pos, length);
         queue_status_refresh();
     };
     text_area->on_before_delete = [this](Pos pos, Pos length) {
         change_tracker->before_delete(pos, length);
-        styler->before_change(pos);
-        line_numbers->update();
+        styler->before_change(pos, -length);
         queue_status_refresh();
     };
     text_area->on_style_needed = [this](Pos pos) { styler->style_needed(pos); };
     text_area->on_update_ui = [this] {
         styler->view_changed();
-        line_numbers->fit_line_count();
-        line_numbers->update();
+        line_numbers->refresh();
         queue_status_refresh();
     };
     QObject::connect(scrollbar_y, &QScrollBar::valueChanged, context.get(),
@@ -104,6 +104,7 @@ void Skerrin::wire_events() {
                               text_area->scroll_sideways(angle * QApplication::wheelScrollLines() *
                                                          text_area->text_height() / notch);
                           },
+                      .before_paint = [this] { settle_changes(); },
                       .painted = [this] { return styler->view_changed(); }});
 }
 
@@ -114,9 +115,15 @@ void Skerrin::sync_scroll() {
 }
 
 void Skerrin::update_line_numbers() {
-    // The gutter paints the rows on screen from the editing area's view at paint time.
-    line_numbers->fit_line_count();
-    line_numbers->update();
+    // The gutter paints the rows on screen from the editing area's view at paint time, and only
+    // when they changed.
+    line_numbers->refresh();
+}
+
+void Skerrin::settle_changes() {
+    styler->settle();
+    line_numbers->refresh();
+    if (status_refresh_queued) update_status_bar();
 }
 
 void Skerrin::on_text_click() {

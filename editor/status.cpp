@@ -72,10 +72,9 @@ void Skerrin::update_status_bar() {
 void Skerrin::queue_status_refresh() {
     if (status_refresh_queued) return;
     status_refresh_queued = true;
+    // Normally settled before the window paints; this is for changes that paint nothing.
     QTimer::singleShot(0, context.get(), [this] {
-        // The change is complete by now: the gutter takes the width its line count needs.
-        line_numbers->fit_line_count();
-        if (status_refresh_queued) update_status_bar();
+        if (status_refresh_queued) settle_changes();
     });
 }
 
