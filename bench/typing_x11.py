@@ -12,6 +12,8 @@ Usage: typing_x11.py [--editor NAME=COMMAND ...] [--sizes KB,KB,...] [--keys N]
   --rounds    runs of each editor at each size, alternating the editors (default 1)
   --cpu       the CPU the editor is pinned to with taskset (default 3); --xcpu the X server's
               (default 4)
+  --perf DIR  records where the editor's time goes while it is typed into (perf record, the
+              cpu-clock event with call graphs): DIR/<editor>-<size>.data
 
 For each size a Python-like file is written (40-character lines of code and comments). Each
 editor is started with it, waits until idle, gets Control+Home, and then N keys are typed at
@@ -164,7 +166,7 @@ def bursts(times):
     return count
 
 
-def run_one(name, command, path, kb, keys, env, cpu):
+def run_one(name, command, path, kb, keys, env, cpu, perf_dir=None):
     dpy = display.Display(env["DISPLAY"])
     dpy.damage_query_version()
     app = subprocess.Popen(["taskset", "-c", str(cpu)] + command + [path], env=env,
@@ -177,7 +179,8 @@ def run_one(name, command, path, kb, keys, env, cpu):
             win = main_window(dpy, app.pid)
         if win is None:
             return f"{name}: no window"
-        quiet = 0.3 if kb <= 1024 else 1.0
+        # Shorter than the caret's blink period (500 ms), which wakes an idle editor.
+        quiet = 0.4
         settle(app.pid, quiet)
         win.set_input_focus(X.RevertToParent, X.CurrentTime)
         dpy.sync()
@@ -191,6 +194,15 @@ def run_one(name, command, path, kb, keys, env, cpu):
         settle(app.pid, quiet)
         names = key_names(keys)
         firsts, per_key_bursts = [], []
+        perf = None
+        if perf_dir:
+            # Qt and the program keep no frame pointers: the stacks are unwound from DWARF.
+            perf = subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-F", "2000",
+                                     "--call-graph", "dwarf,32768",
+                                     "-p", str(app.pid), "-o",
+                                     os.path.join(perf_dir, f"{name}-{kb}.data")],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1.0)
         cpu0 = cpu_all_ns(app.pid)
         for n in names:
             code = k.code(n)
@@ -203,9 +215,16 @@ def run_one(name, command, path, kb, keys, env, cpu):
             firsts.append((events[0] - t0) * 1000 if events else float("inf"))
             per_key_bursts.append(bursts(events))
         cpu1 = settle(app.pid, 0.25)
+        if perf:
+            perf.send_signal(2)
+            perf.wait()
         dpy.damage_destroy(dmg)
         cpu_key = (cpu1 - cpu0) / 1e6 / keys
         late = sum(1 for f in firsts if f > 16)
+        if os.environ.get("TYPING_DETAIL"):
+            for i, (n, f, b) in enumerate(zip(names, firsts, per_key_bursts)):
+                if b != 1 or f > 16:
+                    print(f"  key {i} ({n}): first paint {f:.1f} ms, {b} bursts", flush=True)
         return (f"{name:>10} | {kb:>7} KB | {cpu_key:7.2f} ms | {statistics.median(firsts):6.1f} ms"
                 f" | {max(firsts):6.1f} ms | {late:>6} | {statistics.median(per_key_bursts):>4}"
                 f" | {max(per_key_bursts):>3}"), cpu_key
@@ -224,6 +243,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=1)
     ap.add_argument("--cpu", type=int, default=3)
     ap.add_argument("--xcpu", type=int, default=4)
+    ap.add_argument("--perf", default=None)
     args = ap.parse_args()
     editors = []
     for e in args.editor or [f"skerrin={os.path.join(here, '..', 'build', 'skerrin')}"]:
@@ -248,7 +268,7 @@ def main():
             subprocess.run(["cat", path], stdout=subprocess.DEVNULL)  # in the page cache
             for _ in range(args.rounds):
                 for name, command in editors:
-                    out = run_one(name, command, path, kb, args.keys, env, args.cpu)
+                    out = run_one(name, command, path, kb, args.keys, env, args.cpu, args.perf)
                     if isinstance(out, str):
                         print(out, flush=True)
                         continue
