@@ -161,7 +161,16 @@ expect_saved "Shift+Delete cuts the selection" ''
 expect_saved "Shift+Insert pastes the clipboard" 'abc\n\xd1\x84\xd1\x84'
 
 # Alt+Right and Alt+Shift+Right are no keys of a text field: the view stays, the caret too.
-text_ink() { "${XSHOT[@]}" count $((WX + 60)) "$TOP" 300 60 1e1e1e 40 2>/dev/null || echo -1; }
+# The caret blinks inside the region: the least ink over more than one blink is the text's alone.
+text_ink() {
+    local least=-1 n
+    for _ in 1 2 3 4 5 6; do
+        n=$("${XSHOT[@]}" count $((WX + 60)) "$TOP" 300 60 1e1e1e 40 2>/dev/null || echo -1)
+        ((least < 0 || (n >= 0 && n < least))) && least=$n
+        sleep 0.25
+    done
+    echo "$least"
+}
 "${XKEYS[@]}" press ctrl "$K_HOME"
 sleep 0.3
 ink_before=$(text_ink)

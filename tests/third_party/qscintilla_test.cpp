@@ -285,33 +285,139 @@ TEST(ComponentDrawing, AVeryLongLineIsCutIntoTheSameSegmentsFromTheView) {
         while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
         return pos;
     };
-    for (const Case& c : cases) {
-        Scintilla::Selection sel;
-        if (c.selection_start >= 0)
-            sel.SetSelection(
-                Scintilla::SelectionRange(boundary(c.selection_end), boundary(c.selection_start)));
-        const int x_start = 8 * c.view_start;
-        const int x_end = x_start + view_width;
-        auto visible = [&](BreakFinder& bf) {
-            std::vector<Segment> out;
-            while (bf.More()) {
-                const TextSegment ts = bf.Next();
-                // What the drawing keeps: segments that overlap the view (PRectangle::Intersects).
-                if (ll.positions[ts.start] >= x_end) break;
-                if (ll.positions[ts.end()] > x_start)
-                    out.push_back({ts.start, ts.length, ts.representation != nullptr});
+    // Marks that colour the text (INDIC_TEXTFORE) break segments as the selection does: short
+    // ones throughout and a long one across a long run.
+    doc.InsertString(0, text.data(), length);
+    doc.decorations->SetCurrentIndicator(8);
+    for (int pos = 7; pos + 5 < length; pos += 37) doc.decorations->FillRange(pos, 1, 5);
+    doc.decorations->FillRange(28500, 1, 1700);
+    Scintilla::ViewStyle marks;
+    marks.indicators[8] = Scintilla::Indicator(INDIC_TEXTFORE);
+    marks.indicatorsSetFore = true;
+    const Scintilla::ViewStyle* const views[] = {nullptr, &marks};
+    std::size_t most_with_marks = 0;  // segments in a view, at most
+    for (const Scintilla::ViewStyle* view : views)
+        for (const Case& c : cases) {
+            Scintilla::Selection sel;
+            if (c.selection_start >= 0)
+                sel.SetSelection(Scintilla::SelectionRange(boundary(c.selection_end),
+                                                           boundary(c.selection_start)));
+            const int x_start = 8 * c.view_start;
+            const int x_end = x_start + view_width;
+            auto visible = [&](BreakFinder& bf) {
+                std::vector<Segment> out;
+                while (bf.More()) {
+                    const TextSegment ts = bf.Next();
+                    // What the drawing keeps: segments that overlap the view
+                    // (PRectangle::Intersects).
+                    if (ll.positions[ts.start] >= x_end) break;
+                    if (ll.positions[ts.end()] > x_start)
+                        out.push_back({ts.start, ts.length, ts.representation != nullptr});
+                }
+                return out;
+            };
+            BreakFinder whole(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc,
+                              &reprs, view);
+            BreakFinder shown(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc,
+                              &reprs, view, x_end);
+            const std::vector<Segment> expected = visible(whole);
+            ASSERT_FALSE(expected.empty()) << c.name;
+            if (view) most_with_marks = std::max(most_with_marks, expected.size());
+            ASSERT_EQ(expected, visible(shown))
+                << c.name << (view ? ", with marks" : "") << ": view at " << c.view_start
+                << ", selection " << c.selection_start << ".." << c.selection_end;
+        }
+    // The marks did cut the text (a view of 112 bytes holds about six words).
+    EXPECT_GT(most_with_marks, 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// A very long line changed by an edit is laid out again only from before the change; every
+// character must still be where a fresh layout of the same styled text puts it.
+TEST(ComponentLayout, AnEditedLongLineIsWhereAFreshLayoutPutsIt) {
+    std::string line;
+    for (int i = 0; line.size() < 40000; ++i) {
+        line += i % 9 == 0   ? std::string(700, 'm') + " "
+                : i % 9 == 4 ? "שלום e\xcc\x81 "
+                             : "Tower(AV, " + std::to_string(i) + ") ";
+    }
+    struct Edit {
+        const char* name;
+        enum { insert, erase, restyle } kind;
+        double where;  // a fraction of the line's length
+        std::string text;
+        int length;
+    };
+    const Edit edits[] = {
+        {"typed at the end", Edit::insert, 1.0, "x", 0},
+        {"typed in a long run", Edit::insert, 0.0, "yy", 0},
+        {"typed in the middle", Edit::insert, 0.5, "To ", 0},
+        {"deleted in the middle", Edit::erase, 0.5, "", 7},
+        {"restyled in the middle", Edit::restyle, 0.5, "", 40},
+        {"right to left typed", Edit::insert, 0.7, "אב", 0},
+        {"typed at the start", Edit::insert, 0.0, "W", 0},
+        {"deleted near the end", Edit::erase, 0.99, "", 300},
+        {"typed at the end again", Edit::insert, 1.0, " AVAV", 0},
+    };
+    for (const char* family : {"Consolas", "Arial", "Times New Roman"}) {
+        QsciScintillaBase edited;
+        auto setup = [&](QsciScintillaBase& sci) {
+            sci.resize(800, 200);
+            send(sci, SCI_SETCODEPAGE, SC_CP_UTF8);
+            for (int style : {static_cast<int>(STYLE_DEFAULT), 0, 1}) {
+                send(sci, SCI_STYLESETFONT, style, reinterpret_cast<long>(family));
+                send(sci, SCI_STYLESETSIZE, style, 10);
             }
-            return out;
+            send(sci, SCI_STYLESETBOLD, 1, 1);
+            sci.show();
         };
-        BreakFinder whole(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc, &reprs,
-                          nullptr);
-        BreakFinder shown(&ll, &sel, Scintilla::Range(0, length), 0, x_start, true, &doc, &reprs,
-                          nullptr, x_end);
-        const std::vector<Segment> expected = visible(whole);
-        ASSERT_FALSE(expected.empty()) << c.name;
-        ASSERT_EQ(expected, visible(shown))
-            << c.name << ": view at " << c.view_start << ", selection " << c.selection_start << ".."
-            << c.selection_end;
+        setup(edited);
+        send(edited, SCI_SETTEXT, 0, reinterpret_cast<long>(line.c_str()));
+        send(edited, SCI_STARTSTYLING, 20000);
+        send(edited, SCI_SETSTYLING, 3000, 1);
+        auto x = [](QsciScintillaBase& sci, long pos) {
+            return send(sci, SCI_POINTXFROMPOSITION, 0, pos) -
+                   send(sci, SCI_POINTXFROMPOSITION, 0, 0);
+        };
+        x(edited, 10);  // laid out whole once
+        for (const Edit& e : edits) {
+            const long length = send(edited, SCI_GETLENGTH);
+            long pos = static_cast<long>(e.where * length);
+            pos = send(edited, SCI_POSITIONBEFORE, pos + 1);
+            if (e.kind == Edit::insert) {
+                send(edited, SCI_INSERTTEXT, pos, reinterpret_cast<long>(e.text.c_str()));
+            } else if (e.kind == Edit::erase) {
+                pos = std::min(pos, length - e.length);
+                pos = send(edited, SCI_POSITIONBEFORE, pos + 1);
+                const long end = send(edited, SCI_POSITIONBEFORE, pos + e.length + 1);
+                send(edited, SCI_DELETERANGE, pos, end - pos);
+            } else {
+                send(edited, SCI_STARTSTYLING, pos);
+                send(edited, SCI_SETSTYLING, e.length, 1);
+            }
+            const long now = send(edited, SCI_GETLENGTH);
+            // Every 13th character or so, and the end.
+            std::vector<long> samples;
+            for (long p = 0; p < now; p = send(edited, SCI_POSITIONAFTER, p + 12))
+                samples.push_back(p);
+            samples.push_back(now);
+            std::vector<long> got;
+            for (long p : samples) got.push_back(x(edited, p));
+
+            // The same cells (text and styles) in a new widget.
+            std::vector<char> cells(2 * now + 2);
+            Sci_TextRange range{{0, static_cast<Sci_PositionCR>(now)}, cells.data()};
+            send(edited, SCI_GETSTYLEDTEXT, 0, reinterpret_cast<long>(&range));
+            QsciScintillaBase fresh;
+            setup(fresh);
+            send(fresh, SCI_ADDSTYLEDTEXT, 2 * now, reinterpret_cast<long>(cells.data()));
+            std::vector<long> want;
+            for (long p : samples) want.push_back(x(fresh, p));
+            ASSERT_EQ(want, got) << family << ", " << e.name;
+        }
     }
 }
 
