@@ -27,8 +27,9 @@ Printed per run:
   first paint the time from a press reaching the server to the first drawing into the editor's
               window (the DAMAGE extension): median and maximum over the N keys
   >16 ms      keys whose first drawing came later than 16 ms
-  flushes     bursts of drawing per key (drawing requests less than 3 ms apart are one burst),
-              median; a release that repaints shows up as a second burst
+  flushes     bursts of drawing per key (drawing requests less than 8 ms apart are one burst),
+              median and maximum; a release that repaints shows up as a second burst
+  release     keys whose release was followed by drawing
 """
 import argparse
 import os
@@ -52,7 +53,9 @@ LINES = [
 ]
 HOLD_S = 0.040
 INTERVAL_S = 0.100
-BURST_GAP_S = 0.003
+# One flush of a whole view is several drawing requests, which a busy server may spread over a
+# few milliseconds.
+BURST_GAP_S = 0.008
 
 
 def write_file(path, size):
@@ -194,6 +197,7 @@ def run_one(name, command, path, kb, keys, env, cpu, perf_dir=None):
         settle(app.pid, quiet)
         names = key_names(keys)
         firsts, per_key_bursts = [], []
+        release_drawn = 0
         perf = None
         if perf_dir:
             # Qt and the program keep no frame pointers: the stacks are unwound from DWARF.
@@ -210,8 +214,11 @@ def run_one(name, command, path, kb, keys, env, cpu, perf_dir=None):
             t0 = time.monotonic()
             k.down(code)
             drain(dpy, events, t0 + HOLD_S)
+            pressed = len(events)
             k.up(code)
             drain(dpy, events, t0 + INTERVAL_S)
+            if len(events) > pressed:
+                release_drawn += 1
             firsts.append((events[0] - t0) * 1000 if events else float("inf"))
             per_key_bursts.append(bursts(events))
         cpu1 = settle(app.pid, 0.25)
@@ -227,7 +234,7 @@ def run_one(name, command, path, kb, keys, env, cpu, perf_dir=None):
                     print(f"  key {i} ({n}): first paint {f:.1f} ms, {b} bursts", flush=True)
         return (f"{name:>10} | {kb:>7} KB | {cpu_key:7.2f} ms | {statistics.median(firsts):6.1f} ms"
                 f" | {max(firsts):6.1f} ms | {late:>6} | {statistics.median(per_key_bursts):>4}"
-                f" | {max(per_key_bursts):>3}"), cpu_key
+                f" | {max(per_key_bursts):>3} | {release_drawn:>7}"), cpu_key
     finally:
         app.kill()
         app.wait()
@@ -259,7 +266,7 @@ def main():
     env = dict(env, HOME=tmp, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
                XDG_CACHE_HOME=os.path.join(tmp, "cache"), NO_AT_BRIDGE="1")
     print(f"{'editor':>10} | {'size':>10} | CPU/key    | first paint median | max"
-          f"  | >16 ms | flushes median | max", flush=True)
+          f"  | >16 ms | flushes median | max | release", flush=True)
     results = {}
     try:
         for kb in sizes:
