@@ -136,6 +136,7 @@ class Skerrin {
     std::unique_ptr<ChangeTracker> change_tracker;
     std::unique_ptr<LazyStyler> styler;
     QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
+    QTimer* gap_timer = nullptr;    // moves the buffer's gap to the caret once the window is idle
     WindowEvents* window_events = nullptr;
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
     QMenu* context_menu = nullptr;      // the editing area's right-click menu

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "app/skerrin.h"
 #include "appearance/lazy_styler.h"
@@ -82,10 +83,27 @@ void Skerrin::wire_events() {
         queue_status_refresh();
     };
     text_area->on_style_needed = [this](Pos pos) { styler->style_needed(pos); };
+    // The buffer's gap follows the caret while the window is idle. A file is loaded by
+    // appending, which leaves the gap at the end: the first key typed at the start of 100 MB just
+    // opened moved all of it first (13 ms of copying before the key could be painted), as did the
+    // first key after a jump across the document.
+    gap_timer = new QTimer(context.get());
+    gap_timer->setSingleShot(true);
+    gap_timer->setInterval(100);
+    QObject::connect(gap_timer, &QTimer::timeout, context.get(), [this] {
+        if (busy) {
+            gap_timer->start();
+            return;
+        }
+        text_area->move_gap_to(text_area->caret());
+    });
     text_area->on_update_ui = [this] {
         styler->view_changed();
         line_numbers->refresh();
         queue_status_refresh();
+        // A gap within a megabyte of the caret costs the next key a tenth of a millisecond.
+        constexpr Pos near = Pos(1) << 20;
+        if (std::abs(text_area->gap_position() - text_area->caret()) > near) gap_timer->start();
     };
     QObject::connect(scrollbar_y, &QScrollBar::valueChanged, context.get(),
                      [this] { sync_scroll(); });

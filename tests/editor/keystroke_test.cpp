@@ -195,3 +195,44 @@ INSTANTIATE_TEST_SUITE_P(
         KeystrokeCase{"enter_adds_a_row", 0, "a = 1\nb = 2|\nc = 3\n", Qt::Key_Return, "\r", true},
         KeystrokeCase{"backspace", 20, "def f():\n    pass|\n", Qt::Key_Backspace, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A document loaded by appending leaves the buffer's gap at its end; the first key typed far
+// from there would move megabytes before it could be painted. Once the window is idle the gap
+// stands at the caret, and the text is as it was.
+TEST(Keystroke, TheGapFollowsTheCaretOnceIdle) {
+    EditorFixture f;
+    const std::string doc = code_lines(200000);  // about 3.6 MB
+    f.area().add_text(doc);
+    f.settle();
+    const Pos length = f.area().length();
+    ASSERT_EQ(f.area().gap_position(), length);
+    // Each row moves the caret from where the previous one left it.
+    struct Place {
+        const char* name;
+        Pos caret;
+        bool moves;  // a gap within a megabyte of the caret stays where it is
+    };
+    for (const Place& p :
+         {Place{"start", 0, true}, Place{"end", length, true},
+          Place{"quarter", length / 4 + 3, true}, Place{"three_quarters", 3 * length / 4, true},
+          Place{"near", 3 * length / 4 - 500000, false}}) {
+        SCOPED_TRACE(p.name);
+        const Pos gap_before = f.area().gap_position();
+        f.area().set_caret(p.caret);
+        if (p.moves) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return f.area().gap_position() == p.caret; }, 2000))
+                << "gap at " << f.area().gap_position() << ", caret at " << p.caret;
+        } else {
+            QTest::qWait(300);
+            EXPECT_EQ(f.area().gap_position(), gap_before);
+        }
+        EXPECT_EQ(f.area().text(), doc);
+    }
+    // Typed there, the key moves no more than its own line (the colouring reads the line).
+    f.area().set_caret(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.area().gap_position() == 1000; }, 2000));
+    f.type("x");
+    EXPECT_GE(f.area().gap_position(), f.area().line_start(f.area().line_from_position(1000)));
+    EXPECT_LE(f.area().gap_position(), Pos(1001));
+    EXPECT_EQ(f.area().text(), doc.substr(0, 1000) + "x" + doc.substr(1000));
+}
