@@ -140,6 +140,7 @@ class Skerrin {
     std::unique_ptr<DocumentHistory> history;
     void create_history();
     QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
+    QTimer* gap_timer = nullptr;    // moves the buffer's gap to the caret once the window is idle
     WindowEvents* window_events = nullptr;
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
     QMenu* context_menu = nullptr;      // the editing area's right-click menu
@@ -201,4 +202,7 @@ class Skerrin {
     QStringList arguments;
     bool status_refresh_queued = false;
     void queue_status_refresh();
+    // Colours, numbers and counts the changes made since the last time, before anything is
+    // painted.
+    void settle_changes();
 };

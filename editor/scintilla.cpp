@@ -311,6 +311,18 @@ Pos TextArea::gap_position() const {
     return send(QsciScintillaBase::SCI_GETGAPPOSITION);
 }
 
+void TextArea::move_gap_to(Pos pos) {
+    const Pos len = length();
+    pos = std::clamp<Pos>(pos, 0, len);
+    if (pos == gap_position()) return;
+    // The component moves its gap only to the start of a range asked for across it, or to the
+    // end for the whole text: past a gap before `pos`, it goes to the end first.
+    if (gap_position() < pos) send(QsciScintillaBase::SCI_GETCHARACTERPOINTER);
+    if (pos < len)
+        send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(pos),
+             len - pos + 1);
+}
+
 std::string TextArea::text() const {
     std::string out;
     out.reserve(static_cast<std::size_t>(length()));

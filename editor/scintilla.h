@@ -58,6 +58,8 @@ class TextArea {
                         const std::function<void(std::string_view)>& chunk) const;
     std::string text() const;  // a copy; for tests and small documents
     Pos gap_position() const;  // where the buffer's two pieces meet
+    // Moves the buffer's gap to `pos`, changing no text, so that the next edit there moves none.
+    void move_gap_to(Pos pos);
     Pos position_before(Pos pos) const;
     Pos position_after(Pos pos) const;
 
