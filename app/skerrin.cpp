@@ -16,6 +16,7 @@
 #include "app/window_icon.h"
 #include "app/window_keys.h"
 #include "appearance/lazy_styler.h"
+#include "document/document_history.h"
 #include "editor/change_tracker.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
@@ -49,6 +50,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
 
     create_menu();
     create_widgets();
+    create_history();
     monitor_theme();
     update_status_bar();
     set_window_icon();
@@ -68,10 +70,28 @@ Skerrin::~Skerrin() {
     // Queued calls, the theme timer and the event filters end with the context, before any
     // member goes; the widgets hold references to the adapter and the trackers, so they go next.
     context.reset();
+    history.reset();
     theme_timer = nullptr;
     window_events = nullptr;
     window_keys = nullptr;
     delete root->centralWidget();
+}
+
+void Skerrin::create_history() {
+    history = std::make_unique<DocumentHistory>(
+        *text_area,
+        [this](DocumentHistory::Kept& kept) {
+            kept.totals = change_tracker->totals();
+            kept.colouring = styler->take_state();
+            kept.save_point = save_point_digest;
+        },
+        [this](DocumentHistory::Kept& kept) {
+            change_tracker->set_totals(kept.totals);
+            styler->restore_state(std::move(kept.colouring));
+            kept.colouring.clear();
+            save_point_digest = kept.save_point;
+        });
+    text_area->on_new_edit = [this] { history->edit_coming(); };
 }
 
 void Skerrin::set_window_icon() {

@@ -31,6 +31,7 @@ enum class Case;
 }
 class Gutter;
 class ChangeTracker;
+class DocumentHistory;
 class LazyStyler;
 class WindowEvents;
 class WindowKeys;
@@ -137,7 +138,11 @@ class Skerrin {
     std::unique_ptr<QObject> context;
     std::unique_ptr<ChangeTracker> change_tracker;
     std::unique_ptr<LazyStyler> styler;
+    // New and Open show documents of their own; undo and redo walk through them.
+    std::unique_ptr<DocumentHistory> history;
+    void create_history();
     QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
+    QTimer* gap_timer = nullptr;    // moves the buffer's gap to the caret once the window is idle
     WindowEvents* window_events = nullptr;
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
     QMenu* context_menu = nullptr;      // the editing area's right-click menu
@@ -152,7 +157,8 @@ class Skerrin {
     // history stands at the save point set with `last_saved_content`, else by its digest.
     bool document_is_saved() const;
     text_digest::Digest document_digest() const;
-    // The digest `last_saved_content` had when the save point was last set.
+    // The digest `last_saved_content` had when the save point of the document shown was last
+    // set (each document has a save point of its own).
     text_digest::Digest save_point_digest;
     // Loads the file in pieces into the editing area; on failure gives the reason (none when
     // the user cancelled) and leaves everything as it was.
@@ -198,4 +204,7 @@ class Skerrin {
     QStringList arguments;
     bool status_refresh_queued = false;
     void queue_status_refresh();
+    // Colours, numbers and counts the changes made since the last time, before anything is
+    // painted.
+    void settle_changes();
 };

@@ -162,9 +162,47 @@ void LazyStyler::style_needed(Pos pos) {
     drop_far_marks();
 }
 
-void LazyStyler::before_change(Pos pos) {
-    // The component lowers its end-styled position to `pos`; from there on it will ask again.
+void LazyStyler::before_change(Pos pos, Pos length) {
+    // Where a position after the change stands once it is made; inside a removed stretch: at
+    // its start.
+    const auto moved = [&](Pos at) {
+        if (at <= pos) return at;
+        return length >= 0 ? at + length : std::max(pos, at + length);
+    };
+    // The component lowers its end-styled position to `pos` and asks again from there. What was
+    // styled beyond stays exact (marks depend on their own line and move with the text) up to
+    // the first hole past `pos`, which is dropped here.
+    Pos extent = changed ? restore : area.end_styled();
+    for (const auto& h : holes)
+        if (h.end > pos) {
+            extent = std::min(extent, std::max(pos, h.begin));
+            break;
+        }
+    restore = extent > pos ? moved(extent) : -1;
+    changed_end = changed ? std::max(moved(changed_end), pos) : pos;
+    if (length > 0) changed_end = std::max(changed_end, pos + length);
+    changed = true;
     stretches::drop_from(holes, pos);
+}
+
+void LazyStyler::settle() {
+    if (!changed) return;
+    changed = false;
+    const Pos restore_to = restore;
+    restore = -1;
+    const Pos lines = area.line_count();
+    const Pos last_line = std::min(lines - 1, area.line_from_position(changed_end));
+    const Pos end = area.line_end(last_line);
+    // The component counts what precedes the change on its line as styled; the marks there
+    // depend on the change all the same, and style_needed colours from the line's start.
+    style_needed(end);
+    // Only where the changed lines were coloured whole and nothing was skipped after them.
+    const Pos styled = area.end_styled();
+    // Nor further than marks are kept around the view.
+    const Pos limit = std::min(area.length(), area.line_end(last_shown_line()) + marks_kept);
+    const Pos target = std::min(restore_to, limit);
+    if (target > styled && styled >= end && (holes.empty() || holes.back().end <= styled))
+        area.set_styled(styled, target);
 }
 
 bool LazyStyler::view_changed() {

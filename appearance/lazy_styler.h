@@ -15,13 +15,25 @@ class LazyStyler {
 
     // The component asks for colours up to `pos` (from its end-styled position).
     void style_needed(Pos pos);
-    // A change of text at `pos` is about to happen.
-    void before_change(Pos pos);
+    // A change of text at `pos` is about to happen: `length` bytes inserted (positive) or
+    // removed (negative).
+    void before_change(Pos pos, Pos length);
+    // Colours the lines changed since the last call, as the component would ask at its next
+    // paint, and gives the component back the styled extent the change took from it: the marks
+    // below the changed lines moved with their text and are still exact, so neither the paint
+    // nor the key release colours them again (which would also repaint every line below).
+    void settle();
     // The view moved: stretches skipped earlier that are now on screen are coloured. Says
     // whether anything was.
     bool view_changed();
     // Makes everything on screen exact now.
     void style_visible();
+
+    // What is known of the colouring of the document shown, to be kept while another one is
+    // shown, and given back with it: the component keeps the marks and the styled position in
+    // each document, this the stretches still to colour.
+    stretches::Set take_state() { return std::move(holes); }
+    void restore_state(stretches::Set state) { holes = std::move(state); }
 
     // A request reaching further back than this above the view is not coloured there; that
     // stretch is remembered and coloured when it comes into view.
@@ -60,4 +72,9 @@ class LazyStyler {
     Pos marks_kept = 1024 * 1024;
     // What the component counts as coloured that still needs colouring.
     stretches::Set holes;
+    // The changes not settled yet: the end of the last changed stretch and the styled extent to
+    // give back, both where they stand after the changes; restore < 0 when there is none.
+    bool changed = false;
+    Pos changed_end = 0;
+    Pos restore = -1;
 };

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -110,5 +111,38 @@ int memory_child(const char* path, const char* save_path) {
     app->save_file();
     idle();
     report("after saving", bench::ms_since(start));
+
+    // Each command until the window has painted its result.
+    const auto until_painted = [&](const char* stage, const std::function<void()>& command) {
+        const auto begin = bench::Clock::now();
+        command();
+        root.repaint();
+        const double ms = bench::ms_since(begin);
+        idle();
+        report(stage, ms);
+    };
+    // The typing is one step per key here: the open is 1000 undos back.
+    for (int i = 0; i < 1000; ++i) app->undo_action();
+    idle();
+    until_painted("undo of the open", [&] { app->undo_action(); });
+    until_painted("redo of the open", [&] { app->redo_action(); });
+    until_painted("New over it", [&] { app->new_file(); });
+    until_painted("undo of the New", [&] { app->undo_action(); });
+    const double before_again = bench::status_kb("VmRSS") / 1024.0;
+    until_painted("the same file opened again",
+                  [&] { app->open_file_by_path(QString::fromLocal8Bit(path)); });
+    std::printf("opened again | %.0f MB more resident\n",
+                bench::status_kb("VmRSS") / 1024.0 - before_again);
+    // Back before both opens, then an edit: neither loaded document can be reached any more.
+    app->undo_action();
+    for (int i = 0; i < 1000; ++i) app->undo_action();
+    app->undo_action();
+    idle();
+    QTest::sendKeyEvent(QTest::KeyAction::Press, target, Qt::Key_unknown, "z", Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Release, target, Qt::Key_unknown, "z", Qt::NoModifier);
+    idle();
+    QTest::qWait(1000);  // documents are freed on threads of their own
+    std::printf("undone before both opens, one key typed | %.0f MB resident, text %lld bytes\n",
+                bench::status_kb("VmRSS") / 1024.0, static_cast<long long>(area.length()));
     return 0;
 }

@@ -5,21 +5,28 @@
 #include <QMainWindow>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "app/skerrin.h"
+#include "document/document_history.h"
 #include "document/file_format.h"
 #include "document/file_io.h"
 #include "document/load_stream.h"
 #include "document/save_stream.h"
 #include "document/save_target.h"
 #include "document/system_error.h"
+#include "editor/change_tracker.h"
 #include "editor/scintilla.h"
-#include "editor/wait_cursor.h"
+#include "editor/text_stats.h"
 
 namespace {
 
@@ -162,15 +169,15 @@ void Skerrin::set_title_for(const QString& path) {
 }
 
 void Skerrin::new_file() {
-    {
-        // The component copies the whole text into its undo history.
-        const WaitCursor wait(root, may_be_long(text_area->length(), edit_bytes_per_second));
-        text_area->clear_all();
-    }
-    current_file.reset();
+    // A document of its own: the text shown before stays, untouched, as the step before, and
+    // nothing is copied, so this takes no time whatever the size of the text. An empty document
+    // stays as it is: emptying it would change nothing, and make no step.
     last_saved_content = text_digest::of({});
+    if (text_area->length() > 0)
+        history->push(text_area->create_document(), {{}, {}, last_saved_content});
     text_area->set_save_point();
     save_point_digest = last_saved_content;
+    current_file.reset();
     root->setWindowTitle(QStringLiteral("Skerrin - Новый файл"));
     update_line_numbers();
     update_status_bar();
@@ -180,121 +187,210 @@ void Skerrin::open_file() {
     if (const auto path = prompts.open_path()) open_file_by_path(*path);
 }
 
+namespace {
+
+// The reading, checking and filling of a load, done on a worker thread of its own while the
+// event thread shows the progress: the component's zeroing of the buffer alone (0.3-0.4 s for
+// 1 GB) held the window still. The two go in step, one block at a time: the worker waits at the
+// end of each block until the event thread has heard of it, so that "Отмена" stops the work at
+// the block it came in, or the next, as when both ran on one thread.
+class LoadWork {
+  public:
+    LoadWork(QFile& file, qint64 file_size, TextArea::Loader& loader)
+        : file(file), file_size(file_size), loader(loader) {}
+
+    // On the worker.
+    void run() {
+        const qint64 capacity = file_size + edit_room(std::size_t(file_size));
+        // The component cannot be used safely after a failed allocation, so the memory the
+        // document will take is asked for first and given back at once (untouched, it costs no
+        // time).
+        try {
+            const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(capacity));
+            // Seen by no one, it would be optimised away.
+            allocation_probe = buffer.get();
+        } catch (const std::bad_alloc&) {
+            no_memory = true;
+            return finish(load_stream::Outcome::stopped);
+        }
+        // The room must exceed what is typed later, as the component regrows a gap no larger
+        // than the insertion; CR LF read as LF leaves more room still.
+        if (!loader.start(capacity)) {
+            no_memory = true;
+            return finish(load_stream::Outcome::stopped);
+        }
+        if (!block_done()) return finish(load_stream::Outcome::stopped);
+        const load_stream::Result result = load_stream::read_text(
+            [&](char* into, std::size_t room) -> std::int64_t {
+                const qint64 got = read_block(file, into, qint64(room), error);
+                if (got > 0) read += got;
+                if (read > file_size) {
+                    error = changed_while_read();
+                    return -1;
+                }
+                return got;
+            },
+            [&](std::string_view text) {
+                if (text_length + qint64(text.size()) > TextArea::max_length) {
+                    too_large = true;
+                    return false;
+                }
+                // Whole characters only go in, so the counts judge each character against the
+                // one before it.
+                if (!loader.add(text)) {
+                    no_memory = true;
+                    return false;
+                }
+                digest.add(text);
+                counter.add(text);
+                text_length += qint64(text.size());
+                return block_done();
+            },
+            std::size_t(load_block));
+        if (result.error) error = QString::fromStdString(result.error->description);
+        finish(result.outcome);
+    }
+
+    enum class Waited { working, finished, abandoned };
+    // On the event thread: waits for the next block, or the end, asking `go_on` at each block
+    // and at least every 20 ms meanwhile. Once it has said to stop, the work is abandoned: the
+    // worker stops at the end of its block, or of the zeroing of the buffer, which takes up to
+    // half a second, and gives back what it made by itself.
+    template <class GoOn>
+    Waited wait(const GoOn& go_on) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::milliseconds(20),
+                         [&] { return state != State::working; });
+        if (state == State::finished) return Waited::finished;
+        if (stop) {
+            abandoned = true;
+            if (state == State::block) state = State::working;
+            changed.notify_all();
+            return Waited::abandoned;
+        }
+        const bool at_block = state == State::block;
+        lock.unlock();
+        const bool keep_on = go_on(read.load());
+        lock.lock();
+        if (!keep_on) stop = true;
+        if (at_block && state == State::block) state = State::working;
+        changed.notify_all();
+        return Waited::working;
+    }
+
+    // Read once the worker has finished.
+    load_stream::Outcome outcome = load_stream::Outcome::done;
+    QString error;
+    bool too_large = false, no_memory = false;
+    text_digest::Builder digest;
+    text_stats::PieceCounter counter;
+    qint64 text_length = 0;
+    std::atomic<qint64> read{0};
+
+  private:
+    enum class State { working, block, finished };
+    // Tells of a block and waits until the event thread has heard of it; false to stop.
+    bool block_done() {
+        std::unique_lock lock(mutex);
+        if (stop) return false;
+        state = State::block;
+        changed.notify_all();
+        changed.wait(lock, [&] { return state != State::block; });
+        return !stop;
+    }
+    void finish(load_stream::Outcome result) {
+        std::lock_guard lock(mutex);
+        outcome = result;
+        state = State::finished;
+        left_alone = abandoned;
+        changed.notify_all();
+    }
+
+    QFile& file;
+    qint64 file_size;
+    TextArea::Loader& loader;
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::working;
+    bool stop = false;
+    bool abandoned = false;
+
+  public:
+    // Whether the event thread had abandoned the work when it finished (worker only).
+    bool left_alone = false;
+};
+
+}  // namespace
+
 bool Skerrin::load_file(const QString& path, QString& error) {
-    QFile file;
+    // What the worker uses lives as long as it runs, which may be past the end of this call.
+    struct Job {
+        QFile file;
+        std::unique_ptr<TextArea::Loader> loader;
+        std::unique_ptr<LoadWork> work;
+    };
+    const auto job = std::make_shared<Job>();
+    QFile& file = job->file;
     if (!open_for_reading(path, file, error)) return false;
     const BusyWhile busy_while(busy, stop_requested);
     const qint64 file_size = file.size();
     // A file that another program writes meanwhile would load as a mix of its old and new text:
     // its size and time of change are asked again once it has been read.
     const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
-    // The reading and the insertion each count once the file's size.
-    ProgressReport progress(prompts, QStringLiteral("Открывается"), path, 2 * file_size,
+    ProgressReport progress(prompts, QStringLiteral("Открывается"), path, file_size,
                             file_size > open_bytes_per_second, stop_requested, progress_interval);
-    // The whole file is read and checked before the document changes, so that a fault, a failed
-    // read, a lack of memory or a cancel leaves the text and its undo and redo history exactly as
-    // they were: once the component has recorded an edit, the steps to redo are gone. The file
-    // is read once only; read again to be inserted, it could have changed since it was checked.
-    // Its text waits in blocks, each given back as soon as the component holds it, so that at
-    // the peak the text stands twice, as in the component beside the undo record of its insertion.
-    struct Block {
-        std::unique_ptr<char[]> bytes;
-        std::size_t size;
-    };
-    std::vector<Block> blocks;
-    text_digest::Builder digest;
-    qint64 text_length = 0, read = 0;
-    bool cancelled = false, too_large = false, no_memory = false;
-    const load_stream::Result result = load_stream::read_text(
-        [&](char* into, std::size_t room) -> std::int64_t {
-            const qint64 got = read_block(file, into, qint64(room), error);
-            if (got > 0) read += got;
-            if (read > file_size) {
-                error = changed_while_read();
-                return -1;
-            }
-            return got;
-        },
-        [&](std::string_view text) {
-            if (text_length + qint64(text.size()) > TextArea::max_length) {
-                too_large = true;
-                return false;
-            }
-            try {
-                auto bytes = std::make_unique_for_overwrite<char[]>(text.size());
-                std::memcpy(bytes.get(), text.data(), text.size());
-                blocks.push_back({std::move(bytes), text.size()});
-            } catch (const std::bad_alloc&) {
-                no_memory = true;
-                return false;
-            }
-            digest.add(text);
-            text_length += qint64(text.size());
-            if (!progress.step(read, true)) {
-                cancelled = true;
-                return false;
-            }
-            return true;
-        },
-        std::size_t(load_block));
-    switch (result.outcome) {
+    // The file fills a document of its own, which is shown only once all of it has been read
+    // and checked: a fault, a failed read, a lack of memory or a cancel leaves the document shown
+    // and the whole history, its steps to redo included, exactly as they were. The file is read
+    // once only; read again to be shown, it could have changed since it was checked.
+    job->loader = text_area->create_loader();
+    job->work = std::make_unique<LoadWork>(file, file_size, *job->loader);
+    std::future<void> worker = std::async(std::launch::async, [job] {
+        job->work->run();
+        if (job->work->left_alone) job->loader->release_here();
+    });
+    for (;;) {
+        const LoadWork::Waited waited =
+            job->work->wait([&](qint64 read) { return progress.step(read, true); });
+        if (waited == LoadWork::Waited::working) continue;
+        if (waited == LoadWork::Waited::abandoned) {
+            // Stopped by "Отмена" or a close request: the dialog goes at once, the worker
+            // finishes by itself.
+            text_area->outlive(std::move(worker));
+            return false;
+        }
+        break;
+    }
+    worker.get();
+    LoadWork& work = *job->work;
+    std::unique_ptr<TextArea::Loader>& loader = job->loader;
+    switch (work.outcome) {
         case load_stream::Outcome::done:
-            if (read != file_size || file.size() != file_size ||
+            if (work.read != file_size || file.size() != file_size ||
                 file.fileTime(QFileDevice::FileModificationTime) != modified) {
                 error = changed_while_read();
                 return false;
             }
             break;
         case load_stream::Outcome::read_failed:
-            return false;  // `error` says why
         case load_stream::Outcome::invalid:
-            error = QString::fromStdString(result.error->description);
+            error = work.error;
             return false;
         case load_stream::Outcome::stopped:
-            error = too_large   ? file_io::too_large(TextArea::max_length)
-                    : no_memory ? file_io::out_of_memory_loading()
-                                : QString();
+            error = work.too_large   ? file_io::too_large(TextArea::max_length)
+                    : work.no_memory ? file_io::out_of_memory_loading()
+                                     : QString();
             return false;
     }
-    // The component cannot be used safely after a failed allocation, so the memory the insertion
-    // will take is asked for first and given back at once (untouched, it costs no time): the
-    // buffer with its room, and the undo record's copy of one block, which the blocks already
-    // given back make room for.
-    try {
-        const auto buffer = std::make_unique_for_overwrite<char[]>(
-            std::size_t(text_length + edit_room(std::size_t(text_length))));
-        const auto undo_record = std::make_unique_for_overwrite<char[]>(std::size_t(load_block));
-        // Seen by no one, the two would be optimised away.
-        allocation_probe = buffer.get();
-        allocation_probe = undo_record.get();
-    } catch (const std::bad_alloc&) {
-        error = file_io::out_of_memory_loading();
-        return false;
+    last_saved_content = work.digest.result();
+    if (work.text_length > 0 || text_area->length() > 0) {
+        const text_stats::Counts counts = work.counter.finish();
+        history->push(loader->finish(),
+                      {{counts.characters, counts.word_starts}, {}, last_saved_content});
+    } else {
+        loader.reset();  // an empty file over an empty document: no step, as nothing changes
     }
-    TextArea& area = *text_area;
-    // The removal and the insertion undo as one step of their own: the component would otherwise
-    // merge text typed at the end of the loaded text into the load, and one undo would take
-    // back both.
-    area.begin_undo_group();
-    area.clear_all();
-    // The room must exceed what is inserted, as the component regrows a gap no larger than the
-    // insertion. A failed allocation in here is not caught: the component's buffer counts its
-    // new room before allocating it, so it is not safe to go on using after one.
-    if (text_length > 0) area.reserve(text_length + edit_room(std::size_t(text_length)));
-    qint64 inserted = 0;
-    for (Block& block : blocks) {
-        // Whole characters only go in: the running totals judge each inserted character against
-        // the one before it, and half a space of two or three bytes is no space.
-        area.add_text({block.bytes.get(), block.size});
-        block.bytes.reset();
-        inserted += qint64(block.size);
-        // No stop once the document is being replaced.
-        progress.step(file_size + inserted * file_size / std::max<qint64>(text_length, 1), false);
-    }
-    area.end_undo_group();
-    area.set_first_visible_line(0);
-    last_saved_content = digest.result();
-    area.set_save_point();
+    text_area->set_save_point();
     save_point_digest = last_saved_content;
     return true;
 }

@@ -78,10 +78,19 @@ std::int64_t ChangeTracker::words() {
 }
 
 void ChangeTracker::recount() {
-    pending = Pending::none;
     text_stats::PieceCounter counter;
     area.for_each_piece([&](std::string_view piece) { counter.add(piece); });
     const text_stats::Counts counts = counter.finish();
-    total_characters = counts.characters;
-    total_words = counts.word_starts;
+    set_totals({counts.characters, counts.word_starts});
+}
+
+TextTotals ChangeTracker::totals() {
+    settle();
+    return {total_characters, total_words};
+}
+
+void ChangeTracker::set_totals(const TextTotals& totals) {
+    pending = Pending::none;
+    total_characters = totals.characters;
+    total_words = totals.words;
 }

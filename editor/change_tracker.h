@@ -3,8 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "editor/scintilla.h"
+
+struct TextTotals {
+    std::int64_t characters = 0;
+    std::int64_t words = 0;
+    bool operator==(const TextTotals&) const = default;
+};
 
 class ChangeTracker {
   public:
@@ -23,6 +30,10 @@ class ChangeTracker {
 
     // Recounts from the whole document (used once the component holds a new document).
     void recount();
+    // The totals of the document shown, settled; and totals counted elsewhere for a document
+    // about to be shown (kept with it while another one was shown, or counted as it was filled).
+    TextTotals totals();
+    void set_totals(const TextTotals& totals);
 
   private:
     // Word starts among the characters that begin in [begin, end), each judged against the

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "app/skerrin.h"
+#include "document/document_history.h"
 #include "document/file_format.h"
 #include "editor/case_mapping.h"
 #include "editor/scintilla.h"
@@ -194,10 +195,11 @@ bool Skerrin::paste_text() {
 }
 
 bool Skerrin::undo_action() {
-    if (!text_area->can_undo()) return true;
-    // Taking back a load or a New of a big file is one long call of the component.
+    if (!history->can_undo()) return true;
+    // A step back to the document shown before a New or Open takes no time; a step of the
+    // document's own history may be long (a big paste or replacement taken back).
     const WaitCursor wait(root, may_be_long(text_area->undo_step_bytes(), undo_bytes_per_second));
-    text_area->undo();
+    history->undo();
     apply_highlighting();
     update_line_numbers();
     update_status_bar();
@@ -205,9 +207,9 @@ bool Skerrin::undo_action() {
 }
 
 bool Skerrin::redo_action() {
-    if (!text_area->can_redo()) return true;
+    if (!history->can_redo()) return true;
     const WaitCursor wait(root, may_be_long(text_area->redo_step_bytes(), redo_bytes_per_second));
-    text_area->redo();
+    history->redo();
     apply_highlighting();
     update_line_numbers();
     update_status_bar();

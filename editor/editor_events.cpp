@@ -6,12 +6,20 @@
 #include <QWidget>
 
 EditorEvents::EditorEvents(QObject* owner, QWidget* a, QWidget* v, Handlers h)
-    : QObject(owner), area(a), viewport(v), handlers(std::move(h)) {
+    : QObject(owner), area(a), viewport(v), window(a->window()), handlers(std::move(h)) {
     area->installEventFilter(this);
     viewport->installEventFilter(this);
+    window->installEventFilter(this);
 }
 
 bool EditorEvents::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window) {
+        // The window paints its dirty widgets in one round on this request, and flushes them to
+        // the screen once: what is settled here still goes into that round.
+        if (event->type() == QEvent::UpdateRequest && handlers.before_paint)
+            handlers.before_paint();
+        return false;
+    }
     if (delivering) return false;
     if (watched == area && event->type() == QEvent::KeyRelease) {
         // The component acted on the key at its press; its release changes nothing there.

@@ -24,6 +24,8 @@ class EditorEvents : public QObject {
         // towards the line ends).
         std::function<bool()> wraps;
         std::function<void(int angle)> scroll_sideways;
+        // Before the window paints anything (an update request reaching it).
+        std::function<void()> before_paint;
         // After the component has painted: makes what it showed exact; says whether anything
         // changed (then the paint is done again at once).
         std::function<bool()> painted;
@@ -37,6 +39,7 @@ class EditorEvents : public QObject {
   private:
     QWidget* area;
     QWidget* viewport;
+    QWidget* window;
     Handlers handlers;
     bool delivering = false;
     // What the wheel has turned with Control since the last whole notch: high-resolution wheels

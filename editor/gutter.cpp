@@ -37,6 +37,12 @@ void Gutter::fit_line_count() {
     update();
 }
 
+void Gutter::refresh() {
+    fit_line_count();
+    if (painted && rows() == painted_rows) return;
+    update();
+}
+
 void Gutter::wheelEvent(QWheelEvent* event) {
     QWidget* view = area.viewport();
     const QPointF at = view->mapFromGlobal(event->globalPosition());
@@ -81,5 +87,9 @@ void Gutter::paintEvent(QPaintEvent* event) {
     // The same font as the text, so the same ascent puts both baselines on one height.
     const int ascent = QFontMetrics(font()).ascent();
     painter.setClipRect(rect());
-    for (const Row& r : rows()) painter.drawText(margin, r.y + ascent, QString::number(r.number));
+    painted_rows = rows();
+    // A part painted alone (an expose) says nothing about the rest.
+    painted = event->rect().contains(rect());
+    for (const Row& r : painted_rows)
+        painter.drawText(margin, r.y + ascent, QString::number(r.number));
 }

@@ -28,6 +28,9 @@ class Gutter : public QWidget {
     // Widens or narrows the gutter when the line count gains or loses a digit; otherwise costs
     // one look at the line count.
     void fit_line_count();
+    // Fits the line count and repaints only if the rows on screen differ from those painted
+    // last: a typed character that leaves them as they were costs no paint of the gutter.
+    void refresh();
 
     static constexpr int margin = 4;
     static constexpr int min_digits = 4;
@@ -41,6 +44,8 @@ class Gutter : public QWidget {
     void set_width();
 
     TextArea& area;
+    std::vector<Row> painted_rows;
+    bool painted = false;  // since the last change of size, font or colours
     int shown_digits = min_digits;
     QColor background;
     QColor foreground;

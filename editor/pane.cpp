@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "app/skerrin.h"
 #include "appearance/lazy_styler.h"
@@ -68,24 +69,41 @@ void Skerrin::wire_events() {
 
     // The gutter and the status bar follow every change of text, caret or view, whatever made
     // it, not only the refresh points: an area that scrolls by itself keeps its numbers in step.
+    // Each change is settled before the window paints (or, where nothing is painted, at the
+    // next turn of the event loop): coloured, numbered and counted, so that the paint the change
+    // causes shows the final state and the refreshes of the key release find nothing to do.
     text_area->on_before_insert = [this](Pos pos, Pos length) {
         change_tracker->before_insert(pos, length);
-        styler->before_change(pos);
-        line_numbers->update();
+        styler->before_change(pos, length);
         queue_status_refresh();
     };
     text_area->on_before_delete = [this](Pos pos, Pos length) {
         change_tracker->before_delete(pos, length);
-        styler->before_change(pos);
-        line_numbers->update();
+        styler->before_change(pos, -length);
         queue_status_refresh();
     };
     text_area->on_style_needed = [this](Pos pos) { styler->style_needed(pos); };
+    // The buffer's gap follows the caret while the window is idle. A file is loaded by
+    // appending, which leaves the gap at the end: the first key typed at the start of 100 MB just
+    // opened moved all of it first (13 ms of copying before the key could be painted), as did the
+    // first key after a jump across the document.
+    gap_timer = new QTimer(context.get());
+    gap_timer->setSingleShot(true);
+    gap_timer->setInterval(100);
+    QObject::connect(gap_timer, &QTimer::timeout, context.get(), [this] {
+        if (busy) {
+            gap_timer->start();
+            return;
+        }
+        text_area->move_gap_to(text_area->caret());
+    });
     text_area->on_update_ui = [this] {
         styler->view_changed();
-        line_numbers->fit_line_count();
-        line_numbers->update();
+        line_numbers->refresh();
         queue_status_refresh();
+        // A gap within a megabyte of the caret costs the next key a tenth of a millisecond.
+        constexpr Pos near = Pos(1) << 20;
+        if (std::abs(text_area->gap_position() - text_area->caret()) > near) gap_timer->start();
     };
     QObject::connect(scrollbar_y, &QScrollBar::valueChanged, context.get(),
                      [this] { sync_scroll(); });
@@ -104,6 +122,7 @@ void Skerrin::wire_events() {
                               text_area->scroll_sideways(angle * QApplication::wheelScrollLines() *
                                                          text_area->text_height() / notch);
                           },
+                      .before_paint = [this] { settle_changes(); },
                       .painted = [this] { return styler->view_changed(); }});
 }
 
@@ -114,9 +133,15 @@ void Skerrin::sync_scroll() {
 }
 
 void Skerrin::update_line_numbers() {
-    // The gutter paints the rows on screen from the editing area's view at paint time.
-    line_numbers->fit_line_count();
-    line_numbers->update();
+    // The gutter paints the rows on screen from the editing area's view at paint time, and only
+    // when they changed.
+    line_numbers->refresh();
+}
+
+void Skerrin::settle_changes() {
+    styler->settle();
+    line_numbers->refresh();
+    if (status_refresh_queued) update_status_bar();
 }
 
 void Skerrin::on_text_click() {

@@ -9,7 +9,10 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <new>
 
 namespace {
 
@@ -154,12 +157,8 @@ TextArea::TextArea(QWidget* parent)
     send(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
     sci->setObjectName("text_area");
     sci->setFrameShape(QFrame::NoFrame);
-    send(QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
-    send(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_LF);
+    configure_document();
     send(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1);
-    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
-    send(QsciScintillaBase::SCI_SETTABWIDTH, 8);
-    send(QsciScintillaBase::SCI_SETUSETABS, 1);
     send(QsciScintillaBase::SCI_SETWRAPMODE, QsciScintillaBase::SC_WRAP_NONE);
     for (int margin = 0; margin < 5; ++margin)
         send(QsciScintillaBase::SCI_SETMARGINWIDTHN, margin, 0);
@@ -194,12 +193,15 @@ void TextArea::connect_notifications() {
         [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (type &
                 (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)) {
-                if (type & QsciScintillaBase::SC_PERFORMED_UNDO)
+                if (type & QsciScintillaBase::SC_PERFORMED_UNDO) {
                     ledger.undone();
-                else if (type & QsciScintillaBase::SC_PERFORMED_REDO)
+                } else if (type & QsciScintillaBase::SC_PERFORMED_REDO) {
                     ledger.redone();
-                else
+                } else {
                     ledger.record(length, group_depth > 0 ? group_step : step_serial);
+                    redo_steps = 0;
+                    if (on_new_edit) on_new_edit();
+                }
             }
             if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) && on_before_insert)
                 on_before_insert(position, length);
@@ -221,6 +223,7 @@ TextArea::~TextArea() {
     // The connections and the mouse filter go first: the widget belongs to its parent and may
     // still send a notification while it is torn down.
     context.reset();
+    for (std::future<void>& f : freeing) f.wait();
 }
 
 void TextArea::turn_off_foreign_gestures() {
@@ -308,6 +311,18 @@ Pos TextArea::gap_position() const {
     return send(QsciScintillaBase::SCI_GETGAPPOSITION);
 }
 
+void TextArea::move_gap_to(Pos pos) {
+    const Pos len = length();
+    pos = std::clamp<Pos>(pos, 0, len);
+    if (pos == gap_position()) return;
+    // The component moves its gap only to the start of a range asked for across it, or to the
+    // end for the whole text: past a gap before `pos`, it goes to the end first.
+    if (gap_position() < pos) send(QsciScintillaBase::SCI_GETCHARACTERPOINTER);
+    if (pos < len)
+        send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<std::uintptr_t>(pos),
+             len - pos + 1);
+}
+
 std::string TextArea::text() const {
     std::string out;
     out.reserve(static_cast<std::size_t>(length()));
@@ -342,26 +357,34 @@ void TextArea::delete_range(Pos pos, Pos len) {
     send(QsciScintillaBase::SCI_DELETERANGE, pos, len);
 }
 void TextArea::undo() {
+    if (!can_undo()) return;
     send(QsciScintillaBase::SCI_UNDO);
+    ++redo_steps;
 }
 void TextArea::redo() {
+    if (!can_redo()) return;
     send(QsciScintillaBase::SCI_REDO);
+    --redo_steps;
 }
 bool TextArea::can_undo() const {
     return send(QsciScintillaBase::SCI_CANUNDO) != 0;
 }
 bool TextArea::can_redo() const {
-    return send(QsciScintillaBase::SCI_CANREDO) != 0;
+    return redo_steps > 0 && send(QsciScintillaBase::SCI_CANREDO) != 0;
+}
+void TextArea::forget_redo() {
+    redo_steps = 0;
 }
 void TextArea::empty_undo_history() {
     send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    redo_steps = 0;
     ledger.clear();
 }
 Pos TextArea::undo_step_bytes() const {
-    return ledger.undo_bytes();
+    return can_undo() ? ledger.undo_bytes() : 0;
 }
 Pos TextArea::redo_step_bytes() const {
-    return ledger.redo_bytes();
+    return can_redo() ? ledger.redo_bytes() : 0;
 }
 void TextArea::replace_range(Pos begin, Pos end, std::string_view bytes) {
     send(QsciScintillaBase::SCI_SETTARGETRANGE, begin, end);
@@ -619,7 +642,140 @@ void TextArea::set_tab_stops() {
     };
     const double eight_digits = 8 * width('0'), space = width(' ');
     const long count = space > 0 ? std::max(1L, std::lround(eight_digits / space)) : 8;
+    tab_stops = static_cast<int>(count);
     send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(count));
+}
+
+void TextArea::configure_document() {
+    send(QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
+    send(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_LF);
+    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+    send(QsciScintillaBase::SCI_SETTABWIDTH, static_cast<std::uintptr_t>(tab_stops));
+    send(QsciScintillaBase::SCI_SETUSETABS, 1);
+}
+
+std::intptr_t TextArea::make(unsigned message, std::uintptr_t w, std::intptr_t l) {
+    if (!maker) {
+        maker = new QsciScintillaBase(sci);
+        maker->setObjectName("document_maker");
+        maker->hide();
+        maker_direct = reinterpret_cast<DirectFunction>(
+            maker->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTFUNCTION));
+        maker_handle = maker->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTPOINTER);
+    }
+    return maker_direct(maker_handle, message, w, l);
+}
+
+TextArea::Document TextArea::document() const {
+    return send(QsciScintillaBase::SCI_GETDOCPOINTER);
+}
+TextArea::Document TextArea::create_document() {
+    return make(QsciScintillaBase::SCI_CREATEDOCUMENT, 0,
+                QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+}
+void TextArea::hold(Document doc) {
+    send(QsciScintillaBase::SCI_ADDREFDOCUMENT, 0, doc);
+}
+void TextArea::release(Document doc) {
+    const auto made = loaded.find(doc);
+    // The one shown is held by the view too.
+    if (made == loaded.end() || doc == document()) {
+        send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, doc);
+        return;
+    }
+    ILoader* loader = made->second;
+    loaded.erase(made);
+    free_aside(loader);
+}
+
+TextArea::ViewState TextArea::leave_document() {
+    return {anchor(), caret(), first_visible_line(), x_offset(), redo_steps, std::move(ledger)};
+}
+
+void TextArea::show_document(Document doc, ViewState state) {
+    send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, doc);
+    configure_document();
+    redo_steps = state.redo_steps;
+    ledger = std::move(state.ledger);
+    select(state.anchor, state.caret);
+    set_first_visible_line(state.first_visible_line);
+    send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(state.x_offset));
+}
+
+// The component's loader interface, as its ILoader.h declares it (this build of the component
+// does not install that header): the same class, so the same type.
+#ifndef SCI_METHOD
+#ifdef _WIN32
+#define SCI_METHOD __stdcall
+#else
+#define SCI_METHOD
+#endif
+#endif
+class ILoader {
+  public:
+    virtual int SCI_METHOD Release() = 0;
+    // Returns a status code from SC_STATUS_*
+    virtual int SCI_METHOD AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* SCI_METHOD ConvertToDocument() = 0;
+};
+
+std::unique_ptr<TextArea::Loader> TextArea::create_loader() {
+    if (!loader_maker) {
+        loader_maker = std::make_unique<QsciScintillaBase>();
+        loader_maker->setObjectName("loader_maker");
+        loader_direct = reinterpret_cast<DirectFunction>(
+            loader_maker->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTFUNCTION));
+        loader_handle =
+            loader_maker->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTPOINTER);
+    }
+    return std::unique_ptr<Loader>(new Loader(*this));
+}
+
+bool TextArea::Loader::start(Pos bytes) {
+    // The message makes a document and touches nothing of the view it is sent to but that
+    // view's line map, which nothing else reads.
+    const std::lock_guard one_at_a_time(area.loader_making);
+    try {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the component answers with an address.
+        loader = reinterpret_cast<ILoader*>(area.loader_direct(
+            area.loader_handle, QsciScintillaBase::SCI_CREATELOADER,
+            static_cast<std::uintptr_t>(bytes), QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    } catch (const std::bad_alloc&) {
+        loader = nullptr;
+    }
+    return loader != nullptr;
+}
+
+void TextArea::free_aside(ILoader* loader) {
+    std::erase_if(freeing, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    // No view watches the document any more: its last hold can go on any thread.
+    freeing.push_back(std::async(std::launch::async, [loader] { loader->Release(); }));
+}
+
+void TextArea::Loader::release_here() {
+    if (loader) loader->Release();
+    loader = nullptr;
+}
+
+void TextArea::outlive(std::future<void> work) {
+    freeing.push_back(std::move(work));
+}
+
+TextArea::Loader::~Loader() {
+    if (loader) area.free_aside(loader);
+}
+
+bool TextArea::Loader::add(std::string_view bytes) {
+    return loader->AddData(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())) == 0;
+}
+
+TextArea::Document TextArea::Loader::finish() {
+    const auto doc = reinterpret_cast<Document>(loader->ConvertToDocument());
+    area.loaded[doc] = loader;
+    loader = nullptr;  // the loader's reference is the document's now
+    return doc;
 }
 
 namespace {

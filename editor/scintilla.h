@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@ class QObject;
 class QWidget;
 class QAbstractScrollArea;
 class QsciScintillaBase;
+class ILoader;  // the component's loader interface
 
 using Pos = std::int64_t;
 
@@ -54,6 +58,8 @@ class TextArea {
                         const std::function<void(std::string_view)>& chunk) const;
     std::string text() const;  // a copy; for tests and small documents
     Pos gap_position() const;  // where the buffer's two pieces meet
+    // Moves the buffer's gap to `pos`, changing no text, so that the next edit there moves none.
+    void move_gap_to(Pos pos);
     Pos position_before(Pos pos) const;
     Pos position_after(Pos pos) const;
 
@@ -70,7 +76,11 @@ class TextArea {
     void undo();
     void redo();
     bool can_undo() const;
+    // Whether a step undone since the document's last edit can be redone.
     bool can_redo() const;
+    // What could be redone is no step any more, as after an edit (the component keeps it,
+    // out of reach, until the document's next edit).
+    void forget_redo();
     // The bytes the next undo (redo) takes back (makes again), to tell long work beforehand.
     Pos undo_step_bytes() const;
     Pos redo_step_bytes() const;
@@ -194,7 +204,68 @@ class TextArea {
     // `end`, or for what an edit changes.
     void set_styled(Pos begin, Pos end);
 
+    // Documents. The component holds any number of documents, each with its own text, undo
+    // history, marks and save point, and shows one of them; a document lives while something
+    // holds it (the view holds the one shown). Handles are the component's own.
+    using Document = std::intptr_t;
+    Document document() const;  // the one shown
+    // A new empty document without a style buffer, held once by the caller.
+    Document create_document();
+    void hold(Document doc);
+    // Gives back a hold. A document made by a loader that no one else holds is freed on a
+    // thread of its own: freeing 1 GB took 0.2-0.4 s, which the window would otherwise stand
+    // still for.
+    void release(Document doc);
+    // Where the view stands in a document, and what is known here of its undo history: kept
+    // while another one is shown.
+    struct ViewState {
+        Pos anchor = 0;
+        Pos caret = 0;
+        Pos first_visible_line = 0;
+        int x_offset = 0;
+        std::size_t redo_steps = 0;  // of the document's own history
+        UndoLedger ledger;
+    };
+    // The state of the document shown, which is about to be left (its ledger moves out).
+    ViewState leave_document();
+    // Shows `doc`, giving it this program's settings (UTF-8, LF, the tab stops, undo collected),
+    // and puts the view where `state` says, without scrolling to the caret.
+    void show_document(Document doc, ViewState state);
+
+    // Fills a new document piece by piece without the view: the component's loader. Made on the
+    // GUI thread; started, filled and finished on any one thread at a time (a load's worker),
+    // and given back on the GUI thread.
+    class Loader {
+      public:
+        ~Loader();  // a loader not finished is given back with what it holds
+        Loader(const Loader&) = delete;
+        Loader& operator=(const Loader&) = delete;
+        // Makes the document with a buffer of room for `bytes`, which the component fills with
+        // zeros (0.3-0.4 s for 1 GB); false when there is no memory for it.
+        bool start(Pos bytes);
+        // Appends `bytes`, recording no undo step; false when the memory for them ran out (the
+        // loader is then to be given back).
+        bool add(std::string_view bytes);
+        // The document made, held once by the caller. GUI thread.
+        Document finish();
+        // Gives back what the loader holds on this thread, for a load abandoned by the GUI
+        // thread (see outlive).
+        void release_here();
+
+      private:
+        friend class TextArea;
+        explicit Loader(TextArea& area) : area(area) {}
+        TextArea& area;
+        ILoader* loader = nullptr;
+    };
+    std::unique_ptr<Loader> create_loader();
+    // Work left running on another thread (an abandoned load, with its loader) ends before
+    // this adapter does.
+    void outlive(std::future<void> work);
+
     // Notifications. Positions and lengths are bytes.
+    // An edit is about to be recorded that is neither an undo nor a redo.
+    std::function<void()> on_new_edit;
     std::function<void(Pos, Pos)> on_before_insert;
     std::function<void(Pos, Pos)> on_before_delete;
     std::function<void(Pos)> on_style_needed;
@@ -205,6 +276,12 @@ class TextArea {
     void connect_notifications();
 
     void set_tab_stops();
+    // Steps of the shown document's undo history that can be redone. Counted here, as the
+    // component's own count includes steps forgotten by forget_redo.
+    std::size_t redo_steps = 0;
+    // The settings the component keeps in each document rather than in the view.
+    void configure_document();
+    int tab_stops = 8;
     // The sizes of the undo history's steps. Edits inside a group of the program's share the
     // group's step; other edits, the component's own, share the step of the input event (a key
     // press, a click, a drop) that made them, which is the most the component puts in one step
@@ -215,7 +292,26 @@ class TextArea {
     int group_depth = 0;
     void count_input_event() { ++step_serial; }
     friend class InputEvents;
+    // Creating a document (SCI_CREATEDOCUMENT, SCI_CREATELOADER) also resets the line map of the
+    // view it is asked of, which then shows a single line of its own document: documents are
+    // made by this hidden view instead.
     using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
+    QsciScintillaBase* maker = nullptr;
+    DirectFunction maker_direct = nullptr;
+    void* maker_handle = nullptr;
+    std::intptr_t make(unsigned message, std::uintptr_t w, std::intptr_t l);
+    // The hidden view that makes loaders, on a load's worker only. It has no parent, so that no
+    // palette or font given to the window reaches it while a worker uses it.
+    std::unique_ptr<QsciScintillaBase> loader_maker;
+    DirectFunction loader_direct = nullptr;
+    void* loader_handle = nullptr;
+    // One loader is made at a time: an abandoned load may still be in its making.
+    std::mutex loader_making;
+    // The documents made by loaders, by handle, with the loader interface that frees them.
+    std::map<Document, ILoader*> loaded;
+    // The work of freeing documents on threads of their own; waited for at the end.
+    std::vector<std::future<void>> freeing;
+    void free_aside(ILoader* loader);
     QsciScintillaBase* sci;
     DirectFunction direct = nullptr;
     void* direct_handle = nullptr;

@@ -13,6 +13,25 @@
 #include "editor/text_stats.h"
 #include "editor/utf8.h"
 
+namespace {
+// Holds the status label alone. A label's new text asks its parent's layout to run again, and
+// every layout above it up to the main window's with it: about a tenth of a typed key's work in
+// the window (perf under Xvfb). Here the request reaches this cell, which has no layout; the
+// bar's layout hears of the label's size only when the text's length changes, since the digits
+// of the UI fonts are of one width.
+class StatusCell : public QWidget {
+  public:
+    StatusCell(QWidget* parent) : QWidget(parent) {}
+    QLabel* label = nullptr;
+    QSize sizeHint() const override { return label->sizeHint(); }
+    // The text sets no minimum width on the window: in a narrow window its end is cut off.
+    QSize minimumSizeHint() const override { return {1, label->minimumSizeHint().height()}; }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { label->setGeometry(rect()); }
+};
+}  // namespace
+
 void Skerrin::create_status_bar() {
     QWidget* central = root->centralWidget();
     status_bar = new QFrame(central);
@@ -24,17 +43,16 @@ void Skerrin::create_status_bar() {
     auto* status_row = new QHBoxLayout(status_bar);
     status_row->setContentsMargins(0, 0, 0, 0);
     status_row->setSpacing(0);
-    status_label =
-        new QLabel(QStringLiteral("Стр: 1 | Кол: 0 | Слов: 0 | Символов: 0"), status_bar);
+    auto* cell = new StatusCell(status_bar);
+    status_label = new QLabel(QStringLiteral("Стр: 1 | Кол: 0 | Слов: 0 | Символов: 0"), cell);
+    cell->label = status_label;
     status_label->setObjectName("status_label");
     status_label->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     status_label->setContentsMargins(10, 2, 10, 2);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_label->setAutoFillBackground(true);
-    // As wide as its text when there is room, but the text sets no minimum on the window: in a
-    // narrow window its end is cut off.
     status_label->setMinimumWidth(1);
-    status_row->addWidget(status_label);
+    status_row->addWidget(cell);
     status_row->addStretch(1);
     static_cast<QBoxLayout*>(central->layout())->addWidget(status_bar, 0);
 }
@@ -61,10 +79,12 @@ void Skerrin::update_status_bar() {
     const QString shown = status_label->text();
     if (shown == text) return;
     status_label->setText(text);
+    if (text.size() == shown.size()) return;
+    // Only a text of another length can need another width (the digits of the UI fonts are of
+    // one width), and measuring it costs a third of a typed key's handling.
+    status_label->parentWidget()->updateGeometry();
     // The layout would widen the label only at its next turn of the event loop; during a long
     // load the windows repaint before that, and a figure that gained a digit lost its last one.
-    // Only a longer text can need more room (the digits of the UI fonts are of one width), and
-    // measuring it costs a third of a typed key's handling.
     if (text.size() > shown.size() && status_label->width() < status_label->sizeHint().width())
         status_bar->layout()->activate();
 }
@@ -72,10 +92,9 @@ void Skerrin::update_status_bar() {
 void Skerrin::queue_status_refresh() {
     if (status_refresh_queued) return;
     status_refresh_queued = true;
+    // Normally settled before the window paints; this is for changes that paint nothing.
     QTimer::singleShot(0, context.get(), [this] {
-        // The change is complete by now: the gutter takes the width its line count needs.
-        line_numbers->fit_line_count();
-        if (status_refresh_queued) update_status_bar();
+        if (status_refresh_queued) settle_changes();
     });
 }
 

@@ -310,7 +310,7 @@ TEST(Open, TotalsAfterALoadEqualACountOfTheWholeDocument) {
         EXPECT_EQ(tracker.words(), expected.words);
         EXPECT_EQ(f.area().line_count(), expected.lines);
         // Taken back, the load leaves the totals of the text before it.
-        f.area().undo();
+        f.app().undo_action();
         EXPECT_EQ(f.area().text(), "typed first ");
         EXPECT_EQ(tracker.characters(), 12);
         EXPECT_EQ(tracker.words(), 2);
@@ -344,7 +344,7 @@ TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
     EXPECT_EQ(f.prompts.open_dialogs, 1);
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_EQ(f.area().text(), "loaded");
-    while (f.area().text() != "typed" && f.area().can_undo()) f.area().undo();
+    f.app().undo_action();
     EXPECT_EQ(f.area().text(), "typed");
     EXPECT_EQ(f.app().current_file, path);
     // Cancelled, the open dialog changes nothing.
@@ -373,7 +373,7 @@ TEST(New, EmptiesWithoutAskingAndUndoRestores) {
     EXPECT_EQ(f.area().length(), 0);
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - Новый файл");
     EXPECT_EQ(f.app().status_label->text(), "Стр: 1 | Кол: 0 | Слов: 0 | Символов: 0");
-    f.area().undo();
+    f.app().undo_action();
     EXPECT_EQ(f.area().text(), "ab cd");
     f.app().confirm_exit();
     EXPECT_EQ(f.prompts.questions.size(), 1);
@@ -932,9 +932,8 @@ TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
     EXPECT_EQ(f.prompts.progress_texts, QStringList{"Открывается файл «long.py»"});
     EXPECT_EQ(f.prompts.progress_ends, 1);
     ASSERT_GE(f.prompts.progress_steps.size(), 4u);
-    // "Отмена" works while the file is checked, not once the document is being replaced.
-    EXPECT_TRUE(f.prompts.progress_steps.front().second);
-    EXPECT_FALSE(f.prompts.progress_steps.back().second);
+    // The file fills a document of its own, shown only at the end: "Отмена" works throughout.
+    for (const auto& step : f.prompts.progress_steps) EXPECT_TRUE(step.second);
     for (std::size_t i = 1; i < f.prompts.progress_steps.size(); ++i)
         EXPECT_GE(f.prompts.progress_steps[i].first, f.prompts.progress_steps[i - 1].first);
     EXPECT_TRUE(f.area().text() == text);
@@ -1041,18 +1040,20 @@ struct History {
     bool operator==(const History&) const = default;
 };
 
-History history_of(TextArea& area) {
+History history_of(EditorFixture& f) {
+    DocumentHistory& steps = SkerrinInternals::history(f.app());
+    TextArea& area = f.area();
     History history;
-    while (area.can_undo()) {
-        area.undo();
+    while (steps.can_undo()) {
+        steps.undo();
         ++history.at;
     }
     history.texts.push_back(area.text());
-    while (area.can_redo()) {
-        area.redo();
+    while (steps.can_redo()) {
+        steps.redo();
         history.texts.push_back(area.text());
     }
-    for (std::size_t i = history.texts.size() - 1; i > history.at; --i) area.undo();
+    for (std::size_t i = history.texts.size() - 1; i > history.at; --i) steps.undo();
     history.at = history.texts.size() - 1 - history.at;
     return history;
 }
@@ -1074,7 +1075,7 @@ DocumentState state_of(EditorFixture& f) {
             f.app().current_file,
             f.app().last_saved_content,
             SkerrinInternals::document_is_saved(f.app()),
-            history_of(f.area())};
+            history_of(f)};
 }
 
 void PrintTo(const DocumentState& s, std::ostream* os) {
@@ -1188,34 +1189,5 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RefusedLoad,
                              }
                              return std::string();
                          });
-
-// A file rewritten once the document is being replaced: what goes in is what was read and
-// checked, never the new bytes, and taking the load back leaves nothing to redo but the load.
-TEST(Open, AFileRewrittenWhileTheDocumentIsReplacedLoadsWhatWasChecked) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("long.py");
-    write_bytes_to(path, long_text());
-    EditorFixture f;
-    f.type("typed");
-    SkerrinInternals::set_work_speeds(f.app(), slow, slow);
-    bool rewritten = false;
-    f.prompts.progress_step = [&](int, bool cancellable) {
-        if (!cancellable && !rewritten) {
-            rewritten = true;
-            write_bytes_to(path, with_bad_bytes());
-        }
-        return true;
-    };
-    f.app().open_file_by_path(path);
-    ASSERT_TRUE(rewritten);
-    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    EXPECT_TRUE(f.area().text() == long_text());
-    EXPECT_EQ(f.app().current_file, path);
-    EXPECT_EQ(f.app().last_saved_content, text_digest::of(long_text()));
-    f.app().undo_action();
-    EXPECT_EQ(f.area().text(), "typed");
-    f.app().redo_action();
-    EXPECT_TRUE(f.area().text() == long_text());
-}
 
 }  // namespace

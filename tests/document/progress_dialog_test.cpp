@@ -2,6 +2,8 @@
 // the way a user's do: through its window-system window first, then its widgets.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -196,14 +198,20 @@ TEST(ProgressDialog, CancellingALongSaveAsWritesNothing) {
     }
 }
 
-// Once the document is being replaced the open can no longer stop: "Отмена" is disabled, and
-// neither a click on it, Escape nor the dialog's close button stops the work or hides the dialog.
-TEST(ProgressDialog, OnceTheOpenCannotStopNothingStopsIt) {
+// A save in place (the file has a second name, which a new file would part from it) cannot stop
+// once it has begun: "Отмена" is disabled, and neither a click on it, Escape nor the dialog's
+// close button stops the work or hides the dialog.
+TEST(ProgressDialog, OnceTheSaveCannotStopNothingStopsIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("long.py");
     const std::string text = long_text();
-    write_file(path, text);
+    write_file(path, "old");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(dir.filePath("other_name.py")).constData()),
+              0);
     RealProgress r;
+    r.f.area().add_text(text);
+    r.f.app().current_file = path;
     bool still_shown = false;
     WhenProgressShows when(
         [&](QProgressDialog& dialog) {
@@ -216,11 +224,12 @@ TEST(ProgressDialog, OnceTheOpenCannotStopNothingStopsIt) {
             still_shown = dialog.isVisible() && !dialog.wasCanceled();
         },
         r.steps, false);
-    r.f.app().open_file_by_path(path);
+    r.f.app().save_file();
     ASSERT_TRUE(when.acted);
     EXPECT_TRUE(still_shown);
-    EXPECT_TRUE(r.f.area().text() == text);
-    EXPECT_EQ(r.f.window().windowTitle(), "Skerrin - long.py");
+    EXPECT_TRUE(read_file(path) == text);
+    EXPECT_TRUE(read_file(dir.filePath("other_name.py")) == text);
+    EXPECT_TRUE(SkerrinInternals::document_is_saved(r.f.app()));
 }
 
 // Without a gesture the same work runs to its end, so the cases above stop by the gesture.

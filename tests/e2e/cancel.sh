@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of long work: the real skerrin binary under a private Xvfb, a long open and a
 # long Save As of a generated file of 1000 MB, each stopped by a real mouse click on "Отмена"
-# of the progress dialog, then the wait cursor of a long undo and redo of the open.
+# of the progress dialog, then undo and redo of the open (at once) and the wait cursor of a long
+# undo.
 # Usage: cancel.sh <path-to-skerrin>
 set -u
 
@@ -123,7 +124,12 @@ if [[ $ms -ge 0 && $ms -le 100 ]]; then
 else
     fail "one click on Отмена should close the dialog of the open at once ($ms ms; dialog: $TMP/progress.png)"
 fi
-if idle; then
+# The open's worker finishes the component's zeroing of the buffer by itself, and what it made is
+# given back on its thread: a few tenths of a second for 1000 MB; the open itself would go on for
+# seconds.
+stopped=false
+for _ in 1 2 3; do idle && stopped=true && break; done
+if $stopped; then
     pass "the open has stopped: the program is idle"
 else
     fail "the open should have stopped, yet the program keeps working"
@@ -187,17 +193,27 @@ else
     fail "the title should stay \"Skerrin - big.py\", is \"$title\""
 fi
 
-# ---- the wait cursor of a long undo and redo, and none for a short one ----------------------
+# ---- undo and redo of the open: no wait, no cursor; the wait cursor of a long undo ----------
+# The open showed a document of its own: undo and redo only switch between the two.
 xdotool mousemove --window "$W" 500 300
 sleep 0.3
 for key in ctrl+z ctrl+y; do
-    read -r shown back <<<"$("${XCURSOR[@]}" "$key" 30 2>/dev/null || echo "-1 -1")"
-    if [[ $shown -ge 0 && $shown -le 300 && $back -gt $shown ]]; then
-        pass "$key over the open of 1000 MB shows the wait cursor after $shown ms, for $((back - shown)) ms"
+    read -r shown back <<<"$("${XCURSOR[@]}" "$key" 2 2>/dev/null || echo "-2 -2")"
+    if [[ $shown -eq -1 ]] && idle; then
+        pass "$key over the open of 1000 MB is done at once, without the wait cursor"
     else
-        fail "$key over the open of 1000 MB should show the wait cursor at once until done (after $shown ms, back at $back ms)"
+        fail "$key over the open of 1000 MB should be done at once (wait cursor after $shown ms, back at $back ms)"
     fi
 done
+# Deleting the whole 1000 MB is an edit of the document's own: taking it back is long work.
+xdotool key ctrl+a Delete
+for _ in $(seq 100); do idle && break; done
+read -r shown back <<<"$("${XCURSOR[@]}" ctrl+z 30 2>/dev/null || echo "-1 -1")"
+if [[ $shown -ge 0 && $shown -le 300 && $back -gt $shown ]]; then
+    pass "ctrl+z of a deletion of 1000 MB shows the wait cursor after $shown ms, for $((back - shown)) ms"
+else
+    fail "ctrl+z of a deletion of 1000 MB should show the wait cursor at once until done (after $shown ms, back at $back ms)"
+fi
 xdotool type x
 sleep 0.3
 read -r shown back <<<"$("${XCURSOR[@]}" ctrl+z 1 2>/dev/null || echo "-1 -1")"

@@ -345,7 +345,8 @@ TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
     f.app().open_file_by_path(path);
     EXPECT_EQ(f.area().text(), "from the file\n");
     std::vector<std::string> seen;
-    while (f.area().can_undo()) {
+    DocumentHistory& history = SkerrinInternals::history(f.app());
+    while (history.can_undo()) {
         f.app().undo_action();
         seen.push_back(f.area().text());
     }
@@ -354,7 +355,7 @@ TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0], "abc");
     EXPECT_EQ(seen.back(), "");
-    while (f.area().can_redo()) f.app().redo_action();
+    while (history.can_redo()) f.app().redo_action();
     EXPECT_EQ(f.area().text(), "from the file\n");
     EXPECT_EQ(f.status(), "Стр: 2 | Кол: 0 | Слов: 3 | Символов: 14");
 }

@@ -115,21 +115,12 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"Ctrl+Z taking back the open of a big file",
-     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
-     [](EditorFixture& f) { press(f, Qt::Key_Z); }, true},
     {"Ctrl+Z taking back one typed character after it",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
          f.type("x");
      },
      [](EditorFixture& f) { press(f, Qt::Key_Z); }, false},
-    {"Ctrl+Y making the open of a big file again",
-     [](EditorFixture& f, const QString& path) {
-         f.app().open_file_by_path(path);
-         f.app().undo_action();
-     },
-     [](EditorFixture& f) { press(f, Qt::Key_Y); }, true},
     {"Ctrl+Y making a typed character again",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
@@ -144,11 +135,6 @@ const Case cases[] = {
          f.key(Qt::Key_Delete);
      },
      [](EditorFixture& f) { press(f, Qt::Key_Z); }, true},
-    {"Ctrl+N over a big document",
-     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
-     [](EditorFixture& f) { press(f, Qt::Key_N); }, true},
-    {"Ctrl+N over a small document", [](EditorFixture& f, const QString&) { f.type("short"); },
-     [](EditorFixture& f) { press(f, Qt::Key_N); }, false},
     {"Ctrl+V of a big text",
      [](EditorFixture&, const QString&) {
          QGuiApplication::clipboard()->setText(QString::fromStdString(big_text()));
@@ -169,9 +155,6 @@ const Case cases[] = {
          f.area().select(0, 3);
      },
      [](EditorFixture& f) { click_menu(f, "Инструменты", "Перевести в ВЕРХНИЙ регистр"); }, false},
-    {"the menu's undo of the open of a big file",
-     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
-     [](EditorFixture& f) { click_menu(f, "Правка", "Отменить"); }, true},
 };
 
 class WaitCursorTable : public ::testing::TestWithParam<Case> {};
@@ -199,6 +182,84 @@ TEST_P(WaitCursorTable, ShowsForLongWorkOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, WaitCursorTable, ::testing::ValuesIn(cases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+// New, and undo and redo across New and Open, only change which document is shown: no text is
+// copied, so even over a big document they show no wait cursor, and the text is there at once.
+struct SwitchCase {
+    const char* name;
+    std::function<void(EditorFixture&, const QString& big_file)> prepare;
+    std::function<void(EditorFixture&)> command;
+    bool big_after;  // whether the big text is shown afterwards
+};
+
+const SwitchCase switch_cases[] = {
+    {"Ctrl+Z taking back the open of a big file",
+     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
+     [](EditorFixture& f) { press(f, Qt::Key_Z); }, false},
+    {"Ctrl+Y making the open of a big file again",
+     [](EditorFixture& f, const QString& path) {
+         f.app().open_file_by_path(path);
+         f.app().undo_action();
+     },
+     [](EditorFixture& f) { press(f, Qt::Key_Y); }, true},
+    {"Ctrl+N over a big document",
+     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
+     [](EditorFixture& f) { press(f, Qt::Key_N); }, false},
+    {"Ctrl+Z taking back a New over a big document",
+     [](EditorFixture& f, const QString& path) {
+         f.app().open_file_by_path(path);
+         f.app().new_file();
+     },
+     [](EditorFixture& f) { press(f, Qt::Key_Z); }, true},
+    {"the menu's undo of the open of a big file",
+     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
+     [](EditorFixture& f) { click_menu(f, "Правка", "Отменить"); }, false},
+};
+
+class SwitchTable : public ::testing::TestWithParam<SwitchCase> {};
+
+// Sees whether the wait cursor is up at any event while it is installed.
+class CursorSeen : public QObject {
+  public:
+    CursorSeen() { qApp->installEventFilter(this); }
+    ~CursorSeen() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+  protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        seen = seen || wait_cursor_shown();
+        return false;
+    }
+};
+
+TEST_P(SwitchTable, ShowsNoWaitCursor) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.py");
+    const std::string text = big_text();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), qint64(text.size()));
+    }
+    EditorFixture f;
+    SkerrinInternals::set_edit_speeds(f.app(), qint64(4) << 20);
+    GetParam().prepare(f, path);
+    f.settle();
+    const bool big_before = f.area().text() == text;
+    CursorSeen cursor;
+    GetParam().command(f);
+    EXPECT_FALSE(cursor.seen);
+    EXPECT_EQ(f.area().text() == text, GetParam().big_after);
+    EXPECT_NE(big_before, GetParam().big_after) << "the command showed another document";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SwitchTable, ::testing::ValuesIn(switch_cases),
                          [](const auto& info) {
                              std::string name;
                              for (const char c : std::string(info.param.name))

@@ -9,12 +9,15 @@
 
 #include "app/skerrin.h"
 #include "appearance/lazy_styler.h"
+#include "document/document_history.h"
 #include "editor/change_tracker.h"
 
 struct SkerrinInternals {
     static ChangeTracker& change_tracker(Skerrin& s) { return *s.change_tracker; }
     static LazyStyler& styler(Skerrin& s) { return *s.styler; }
     static QTimer* theme_timer(Skerrin& s) { return s.theme_timer; }
+    // The history the undo and redo commands walk, across New and Open.
+    static DocumentHistory& history(Skerrin& s) { return *s.history; }
     // What owns every timer and connection that calls back into `s`.
     static QObject& context(Skerrin& s) { return *s.context; }
     static std::function<bool(QIODevice&, const char*, qint64)>& write_bytes(Skerrin& s) {
