@@ -11,6 +11,8 @@
 #include <QWindow>
 #include <memory>
 
+#include "app/file_dialog_platform.h"
+
 namespace {
 
 const QString file_filters =
@@ -19,10 +21,14 @@ const QString file_filters =
 void fill_file_dialogs(Prompts& p, QWidget* parent) {
     if (!p.open_path)
         p.open_path = [parent]() -> std::optional<QString> {
-            const QString path =
-                QFileDialog::getOpenFileName(parent, QString(), QString(), file_filters);
-            if (path.isEmpty()) return std::nullopt;
-            return path;
+            QFileDialog dialog(parent);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setNameFilter(file_filters);
+            prepare_file_dialog(dialog);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return dialog.selectedFiles().first();
         };
     if (!p.save_path)
         p.save_path = [parent]() -> std::optional<QString> {
@@ -33,6 +39,7 @@ void fill_file_dialogs(Prompts& p, QWidget* parent) {
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setNameFilter(file_filters);
             dialog.setDefaultSuffix(QStringLiteral("py"));
+            prepare_file_dialog(dialog);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return std::nullopt;
             return dialog.selectedFiles().first();

@@ -1,6 +1,7 @@
 #include "app/skerrin.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QIcon>
@@ -8,7 +9,11 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "app/accessible_names.h"
+#include "app/file_drops.h"
+#include "app/session_end.h"
 #include "app/window_events.h"
+#include "app/window_icon.h"
 #include "app/window_keys.h"
 #include "appearance/lazy_styler.h"
 #include "document/document_history.h"
@@ -51,6 +56,12 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     set_window_icon();
 
     window_events = new WindowEvents(root, context.get(), [this] { confirm_exit(); });
+    // A file dropped on the window opens as through Open; not while a file is read or written.
+    new FileDrops(context.get(), {root, text_area->viewport()}, [this](const QString& path) {
+        if (!busy) open_file_by_path(path);
+    });
+    guard_session_end(*this);
+    name_for_screen_readers(*this);
     if (!arguments.isEmpty() && QFileInfo::exists(arguments.first()))
         open_file_by_path(arguments.first());
 }
@@ -85,15 +96,10 @@ void Skerrin::create_history() {
 
 void Skerrin::set_window_icon() {
     // A self-extracting package would unpack beside a directory of its own; this program is not
-    // shipped that way, so the icon is looked for in the working directory only.
-    const QString path = QStringLiteral("my_icon.ico");
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return;
-    QImageReader reader(path);
-    if (!reader.canRead()) return;
-    const QIcon icon(path);
-    if (icon.isNull() || icon.availableSizes().isEmpty()) return;
-    root->setWindowIcon(icon);
+    // shipped that way, so the working directory comes first, then where it is installed.
+    const QIcon icon =
+        find_window_icon(QDir::currentPath(), QCoreApplication::applicationDirPath());
+    if (!icon.isNull()) root->setWindowIcon(icon);
 }
 
 void Skerrin::close_window() {

@@ -121,6 +121,8 @@ class Skerrin {
     void show_about();
 
   private:
+    friend void guard_session_end(Skerrin& app);
+    friend bool may_end_session(Skerrin& app, bool may_interact);
     // Tests and benchmarks reach the plumbing through this one struct (tests/support/internals.h).
     friend struct SkerrinInternals;
     // A find dialog asks its questions through the program's hooks and connects to its context.

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   xvfb xauth xdotool x11-xkb-utils x11-utils xclip python3 python3-xlib fonts-dejavu-core fonts-liberation2 dbus-daemon
   at-spi2-core python3-dbus
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream gzip
 )
 
 missing=()

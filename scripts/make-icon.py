@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the Skerrin icon and writes it as a Windows .ico.
+"""Draws the Skerrin icon: a Windows .ico and the PNGs of the freedesktop icon theme.
 
 The picture is a skerry: a small pale rock standing out of a light-blue sea
 on a dark rounded square, with a text caret beside it. It is drawn from
@@ -14,7 +14,11 @@ how Vista and later store the large size without a 256 KiB bitmap.
 Only the standard library is used, and nothing depends on time, locale or
 hash order, so the output is byte-for-byte the same on every run.
 
-Usage: make-icon.py [output.ico]   (default: resources/my_icon.ico)
+The theme's sizes (16, 24, 32, 48, 64, 128 and 256 px) are PNGs drawn the
+same way, written as resources/icons/skerrin-<size>.png; the install step puts
+them into the hicolor theme.
+
+Usage: make-icon.py [output.ico]   (default: resources/my_icon.ico and the PNGs)
 """
 
 import math
@@ -24,6 +28,7 @@ import sys
 import zlib
 
 SIZES = (16, 32, 48, 256)
+THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 BG_TOP = (0x24, 0x34, 0x4E)
 BG_BOTTOM = (0x10, 0x18, 0x26)
@@ -296,6 +301,15 @@ def main():
     with open(target, "wb") as f:
         f.write(data)
     print(f"{target}: {len(data)} bytes, sizes {', '.join(map(str, SIZES))}")
+    if len(sys.argv) > 1:
+        return
+    icons = os.path.join(root, "resources", "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size in THEME_SIZES:
+        path = os.path.join(icons, f"skerrin-{size}.png")
+        with open(path, "wb") as f:
+            f.write(encode_png(render(size)))
+    print(f"{icons}: skerrin-<size>.png for {', '.join(map(str, THEME_SIZES))}")
 
 
 if __name__ == "__main__":

@@ -204,10 +204,13 @@ void FindDialog::create_fields(QGridLayout& grid, const QString& background, con
         box->layout()->addWidget(l);
         grid.addWidget(box, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     };
-    auto field = [&](const char* name, int row, int v) {
+    auto field = [&](const char* name, int row, int v, const QString& accessible_name,
+                     const QString& description) {
         QWidget* box = cell(dialog, 10, v);
         auto* f = new QLineEdit(box);
         f->setObjectName(QLatin1String(name));
+        f->setAccessibleName(accessible_name);
+        f->setAccessibleDescription(description);
         keep_platform_colours(f);
         set_width_in_characters(f, 30);
         new FieldKeys(f);
@@ -216,10 +219,12 @@ void FindDialog::create_fields(QGridLayout& grid, const QString& background, con
         return f;
     };
     label(QStringLiteral("Найти:"), 0, 10);
-    find_entry = field("find_entry", 0, 10);
+    find_entry = field("find_entry", 0, 10, QStringLiteral("Найти"),
+                       QStringLiteral("Текст, который ищется без учёта регистра"));
     find_entry->setFocus();
     label(QStringLiteral("Заменить на:"), 1, 5);
-    replace_entry = field("replace_entry", 1, 5);
+    replace_entry = field("replace_entry", 1, 5, QStringLiteral("Заменить на"),
+                          QStringLiteral("Текст, которым заменяется найденный"));
 }
 
 void FindDialog::create_buttons(QGridLayout& grid, const QString& background) {
@@ -232,16 +237,21 @@ void FindDialog::create_buttons(QGridLayout& grid, const QString& background) {
     auto* buttons = new QHBoxLayout(btn_frame);
     buttons->setContentsMargins(5, 0, 5, 0);  // 5 pixels each side of each button
     buttons->setSpacing(10);
-    auto button = [&](const QString& caption, int chars, void (FindDialog::*routine)()) {
+    auto button = [&](const QString& caption, int chars, void (FindDialog::*routine)(),
+                      const QString& description) {
         auto* b = new QPushButton(caption, btn_frame);
+        b->setAccessibleDescription(description);
         keep_platform_colours(b);
         set_width_in_characters(b, chars);
         QObject::connect(b, &QPushButton::clicked, dialog, [this, routine] { (this->*routine)(); });
         buttons->addWidget(b);
     };
-    button(QStringLiteral("Найти"), 10, &FindDialog::find_next);
-    button(QStringLiteral("Заменить"), 10, &FindDialog::replace_current);
-    button(QStringLiteral("Заменить всё"), 12, &FindDialog::replace_all);
+    button(QStringLiteral("Найти"), 10, &FindDialog::find_next,
+           QStringLiteral("Найти следующее место с этим текстом"));
+    button(QStringLiteral("Заменить"), 10, &FindDialog::replace_current,
+           QStringLiteral("Заменить найденный текст"));
+    button(QStringLiteral("Заменить всё"), 12, &FindDialog::replace_all,
+           QStringLiteral("Заменить этот текст во всём документе"));
 }
 
 void FindDialog::find_next() {

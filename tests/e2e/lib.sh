@@ -44,7 +44,7 @@ start_xvfb() {
     DISP=""
     for n in $(seq "$first" $((first + count - 1))); do
         display_free "$n" || continue
-        Xvfb ":$n" -screen 0 1280x900x24 -noreset -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x900x24}" -noreset -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
         XVFB_PID=$!
         for _ in $(seq 50); do
             if xdpyinfo -display ":$n" >/dev/null 2>&1; then

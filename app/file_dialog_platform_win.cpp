@@ -1,0 +1,3 @@
+#include "app/file_dialog_platform.h"
+
+void prepare_file_dialog(QFileDialog&) {}
