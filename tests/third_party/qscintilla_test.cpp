@@ -94,6 +94,11 @@ TEST(ComponentMeasuring, EveryCharacterWhereQtLayoutPutsIt) {
             for (const float size : sizes) {
                 Scintilla::Font font;
                 font.Create(Scintilla::FontParameters(family, size, face.weight, face.italic));
+                // The component's fonts are given back by hand, as its view does.
+                struct Release {
+                    Scintilla::Font& font;
+                    ~Release() { font.Release(); }
+                } release{font};
                 const QFont qfont = qt_font(family, size, face);
                 // Twice: the second run is measured from what the first left behind.
                 for (int pass = 0; pass < 2; ++pass) {
