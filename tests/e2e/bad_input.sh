@@ -26,24 +26,10 @@ source "$HERE/lib.sh"
 
 require_tools Xvfb xdotool xdpyinfo dbus-daemon "$PY" /usr/libexec/at-spi-bus-launcher
 
-TMP=$(mktemp -d /tmp/skerrin-bad.XXXXXX)
-XVFB_PID=""
-WATCHDOG_PID=""
+begin_run bad APP LAUNCHER_PID BUS_PID
 APP=""
 BUS_PID=""
 LAUNCHER_PID=""
-# shellcheck disable=SC2317  # reached through the trap
-cleanup() {
-    [[ -n $APP ]] && kill "$APP" 2>/dev/null
-    [[ -n $LAUNCHER_PID ]] && kill "$LAUNCHER_PID" 2>/dev/null
-    [[ -n $BUS_PID ]] && kill "$BUS_PID" 2>/dev/null
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
 start_xvfb 400 100
 # A session bus of our own with the accessibility bus on it, switched on before the program

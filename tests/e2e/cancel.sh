@@ -22,20 +22,8 @@ source "$HERE/lib.sh"
 
 require_tools Xvfb xdotool xdpyinfo setxkbmap /usr/bin/python3
 
-TMP=$(mktemp -d /tmp/skerrin-cancel.XXXXXX)
-XVFB_PID=""
+begin_run cancel APP_PID
 APP_PID=""
-WATCHDOG_PID=""
-# shellcheck disable=SC2317  # reached through the trap
-cleanup() {
-    [[ -n $APP_PID ]] && kill "$APP_PID" 2>/dev/null
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
 start_xvfb $((800 + RANDOM % 100)) 100
 setxkbmap -layout us 2>/dev/null || true

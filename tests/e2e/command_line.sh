@@ -16,21 +16,8 @@ source "$HERE/lib.sh"
 
 require_tools Xvfb xdotool xdpyinfo
 
-TMP=$(mktemp -d /tmp/skerrin-cli.XXXXXX)
-XVFB_PID=""
+begin_run cli APP_PIDS
 APP_PIDS=()
-WATCHDOG_PID=""
-# shellcheck disable=SC2317  # reached through the trap
-cleanup() {
-    local pid
-    for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
 # ---- the options, without a display -----------------------------------------------------------
 for option in --help --version; do

@@ -24,21 +24,8 @@ source "$HERE/lib.sh"
 
 require_tools Xvfb xdotool xdpyinfo /usr/bin/python3 localedef
 
-TMP=$(mktemp -d /tmp/skerrin-dialogs.XXXXXX)
-XVFB_PID=""
+begin_run dialogs APP_PIDS
 APP_PIDS=()
-WATCHDOG_PID=""
-# shellcheck disable=SC2317  # reached through the trap
-cleanup() {
-    local pid
-    for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 mkdir -p "$OUT_DIR"
 
 # The Russian locale for the C library, made here: a fresh machine has only C.UTF-8.

@@ -25,23 +25,9 @@ K_DELETE=119 K_INSERT=118 K_HOME=110 K_RIGHT=114
 
 require_tools Xvfb xdotool xdpyinfo setxkbmap xclip /usr/bin/python3
 
-TMP=$(mktemp -d /tmp/skerrin-keys.XXXXXX)
-XVFB_PID=""
+begin_run keys APP_PID CLIP_PIDS
 APP_PID=""
 CLIP_PIDS=()
-WATCHDOG_PID=""
-# shellcheck disable=SC2317  # reached through the trap
-cleanup() {
-    local pid
-    [[ -n $APP_PID ]] && kill "$APP_PID" 2>/dev/null
-    for pid in "${CLIP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
 start_xvfb $((400 + RANDOM % 400)) 100
 

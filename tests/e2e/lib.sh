@@ -1,5 +1,5 @@
 # What the end-to-end scripts share: the tally, a private Xvfb and finding the program's windows.
-# Sourced by smoke.sh and keys.sh, which set START and TMP and clean up XVFB_PID and WATCHDOG_PID.
+# Sourced by every end-to-end script, which sets START and calls begin_run for TMP and its clean-up.
 
 passed=0
 failed=0
@@ -101,4 +101,31 @@ titles_of() {
     for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
         printf '"%s" ' "$(xdotool getwindowname "$w" 2>/dev/null)"
     done
+}
+
+# Makes the run's scratch folder TMP (under RUN_PARENT, default /tmp) and arranges that, however
+# the script ends, the processes whose ids the named variables hold (plain or arrays), then the
+# server and its watchdog, are stopped and TMP is removed. Usage: begin_run NAME [VARIABLE...]
+begin_run() {
+    local name=$1
+    shift
+    RUN_KILLS=("$@")
+    TMP=$(mktemp -d "${RUN_PARENT:-/tmp}/skerrin-$name.XXXXXX")
+    XVFB_PID=""
+    WATCHDOG_PID=""
+    trap end_run EXIT
+    trap 'exit 1' INT TERM HUP
+}
+
+# shellcheck disable=SC2317  # reached through the trap
+end_run() {
+    local name pid
+    for name in "${RUN_KILLS[@]}" XVFB_PID WATCHDOG_PID; do
+        [[ -v $name ]] || continue
+        local -n pids=$name
+        for pid in "${pids[@]}"; do [[ -n $pid ]] && kill "$pid" 2>/dev/null; done
+        unset -n pids
+    done
+    wait 2>/dev/null
+    rm -rf "$TMP"
 }

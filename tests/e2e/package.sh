@@ -16,22 +16,9 @@ START=$EPOCHREALTIME
 # shellcheck source=lib.sh
 source "$HERE/lib.sh"
 
-TMP=$(mktemp -d /tmp/skerrin-package.XXXXXX)
+begin_run package APP_PIDS
 SKERRIN="$TMP/root/usr/bin/skerrin"
-XVFB_PID=""
 APP_PIDS=()
-WATCHDOG_PID=""
-# shellcheck disable=SC2317  # reached through the trap
-cleanup() {
-    local pid
-    for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
 for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli xprop; do
     if ! command -v "$tool" >/dev/null; then

@@ -20,21 +20,8 @@ source "$HERE/lib.sh"
 
 require_tools Xvfb xdotool xdpyinfo /usr/bin/python3
 
-TMP=$(mktemp -d /tmp/skerrin-e2e.XXXXXX)
-XVFB_PID=""
+begin_run e2e APP_PIDS
 APP_PIDS=()
-WATCHDOG_PID=""
-# shellcheck disable=SC2317  # reached through the trap
-cleanup() {
-    local pid
-    for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
 # ---- the no-display path, before any server of ours exists --------------------------------
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$SKERRIN" 2>&1 >/dev/null)

@@ -22,20 +22,8 @@ START=$EPOCHREALTIME
 source "$HERE/lib.sh"
 require_tools Xvfb xdotool xdpyinfo dbus-daemon "$PY" /usr/libexec/at-spi-bus-launcher
 
-TMP=$(mktemp -d "${SKERRIN_STRESS_DIR:-/tmp}/skerrin-stress.XXXXXX")
-XVFB_PID="" WATCHDOG_PID="" APP="" BUS_PID="" LAUNCHER_PID=""
-# shellcheck disable=SC2317  # reached through the trap
-cleanup() {
-    [[ -n $APP ]] && kill "$APP" 2>/dev/null
-    [[ -n $LAUNCHER_PID ]] && kill "$LAUNCHER_PID" 2>/dev/null
-    [[ -n $BUS_PID ]] && kill "$BUS_PID" 2>/dev/null
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-    [[ -n $WATCHDOG_PID ]] && kill "$WATCHDOG_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+RUN_PARENT=${SKERRIN_STRESS_DIR:-/tmp} begin_run stress APP LAUNCHER_PID BUS_PID
+APP="" BUS_PID="" LAUNCHER_PID=""
 
 start_xvfb 500 100
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$TMP/bus.addr" 4>"$TMP/bus.pid"
