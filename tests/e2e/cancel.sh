@@ -41,8 +41,7 @@ if ! W=$(wait_window "$APP_PID" "Skerrin - before.py"); then
     finish
 fi
 pass "the small document opens in a window titled \"Skerrin - before.py\""
-read -r WX WY WW WH <<<"$(xdotool getwindowgeometry --shell "$W" |
-    awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')"
+read -r WX WY WW WH <<<"$(geometry_of "$W")"
 # No window manager: the click gives the window focus.
 xdotool mousemove --window "$W" 400 300 click 1
 sleep 0.3
@@ -79,8 +78,7 @@ progress_window() {
 # puts it) and prints the milliseconds from the click until the dialog is gone, or -1.
 click_cancel() {
     local d=$1 dx dy dw dh
-    read -r dx dy dw dh <<<"$(xdotool getwindowgeometry --shell "$d" |
-        awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')"
+    read -r dx dy dw dh <<<"$(geometry_of "$d")"
     "${XSHOT[@]}" "$TMP/progress.png" "$dx" "$dy" "$dw" "$dh" >/dev/null 2>&1
     "${XCLICK[@]}" $((dx + dw - 45)) $((dy + dh - 27)) "$d" 2>/dev/null || echo -1
 }

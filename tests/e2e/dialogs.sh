@@ -63,8 +63,7 @@ other_window() {
 
 shot() {
     local w=$1 name=$2 x y wd ht
-    read -r x y wd ht <<<"$(xdotool getwindowgeometry --shell "$w" |
-        awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')"
+    read -r x y wd ht <<<"$(geometry_of "$w")"
     "${XSHOT[@]}" "$OUT_DIR/$name.png" "$x" "$y" "$wd" "$ht" >/dev/null 2>&1
     echo "${wd}x${ht}"
 }

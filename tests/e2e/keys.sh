@@ -49,8 +49,7 @@ if ! W=$(wait_window "$APP_PID" "Skerrin - keys.txt"); then
     finish
 fi
 pass "the document opens in a window titled \"Skerrin - keys.txt\""
-read -r WX WY WW WH <<<"$(xdotool getwindowgeometry --shell "$W" |
-    awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }')"
+read -r WX WY WW WH <<<"$(geometry_of "$W")"
 # No window manager: the click (below the text, so the caret goes to the end) gives focus.
 xdotool mousemove --window "$W" 400 500 click 1
 xdotool windowfocus --sync "$W" 2>/dev/null

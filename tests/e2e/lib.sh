@@ -103,6 +103,12 @@ titles_of() {
     done
 }
 
+# Prints "X Y WIDTH HEIGHT" of the window W.
+geometry_of() {
+    xdotool getwindowgeometry --shell "$1" |
+        awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }'
+}
+
 # Makes the run's scratch folder TMP (under RUN_PARENT, default /tmp) and arranges that, however
 # the script ends, the processes whose ids the named variables hold (plain or arrays), then the
 # server and its watchdog, are stopped and TMP is removed. Usage: begin_run NAME [VARIABLE...]

@@ -49,11 +49,6 @@ start_xvfb 90 100
 # letters went missing); with a Russian group beside the US one it presses real keys instead.
 setxkbmap -layout us,ru 2>/dev/null || true
 
-geometry_of() {
-    xdotool getwindowgeometry --shell "$1" |
-        awk -F= '{ v[$1] = $2 } END { print v["X"], v["Y"], v["WIDTH"], v["HEIGHT"] }'
-}
-
 count() { "${XSHOT[@]}" count "$@" 2>/dev/null || echo -1; }
 rows() { "${XSHOT[@]}" rows "$@" 2>/dev/null || echo -1; }
 
