@@ -7,9 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/shortcut_table.h"
 #include "app/skerrin.h"
 #include "app/window_keys.h"
+#include "core/app/shortcut_table.h"
 #include "editor/key_codes.h"
 #include "editor/scintilla.h"
 

@@ -1,6 +1,6 @@
 // Keyword and comment colouring: the marks' colours.
-#include "appearance/highlight_scan.h"
 #include "appearance/theme.h"
+#include "core/appearance/highlight_scan.h"
 #include "editor/scintilla.h"
 
 void setup_highlighting(TextArea& area, const std::map<QString, QString>& syntax_colors) {

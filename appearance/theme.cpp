@@ -3,8 +3,8 @@
 
 #include <QTimer>
 
-#include "appearance/palette.h"
 #include "appearance/system_theme.h"
+#include "core/appearance/palette.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <new>
 
-#include "document/file_format.h"
-#include "editor/case_mapping.h"
+#include "core/document/file_format.h"
+#include "core/editor/case_mapping.h"
 #include "editor/pane.h"
 #include "editor/undo_group.h"
 #include "editor/wait_cursor.h"

@@ -1,6 +1,6 @@
 #include <QKeyEvent>
 
-#include "app/shortcut_table.h"
+#include "core/app/shortcut_table.h"
 #include "editor/key_codes.h"
 
 int virtual_key_of(const QKeyEvent& event) {

@@ -17,11 +17,11 @@
 #include <functional>
 #include <new>
 
+#include "core/search/matching.h"
 #include "editor/key_codes.h"
 #include "editor/scintilla.h"
 #include "editor/undo_group.h"
 #include "editor/wait_cursor.h"
-#include "search/matching.h"
 
 namespace {
 
