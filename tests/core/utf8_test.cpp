@@ -109,6 +109,22 @@ TEST_P(Utf8Rule, CharactersOfTheText) {
     EXPECT_EQ(read, GetParam().characters);
     EXPECT_EQ(starts,
               static_cast<std::int64_t>(text.size()) - utf8::count_continuation_bytes(text));
+    // Kept in two pieces, split anywhere, the text reads the same.
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        const std::string_view first = std::string_view(text).substr(0, split);
+        const std::string_view second = std::string_view(text).substr(split);
+        const auto byte_at = [&](std::size_t k) {
+            return static_cast<unsigned char>(k < split ? first[k] : second[k - split]);
+        };
+        std::u32string across;
+        for (std::size_t i = utf8::next_start(text, 0); i < text.size();) {
+            const utf8::Character c = utf8::decode_across(byte_at, text.size(), i);
+            ASSERT_EQ(c.length, utf8::decode(text, i).length) << "split at " << split;
+            across += c.code_point;
+            i += c.length;
+        }
+        EXPECT_EQ(across, read) << "split at " << split;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
