@@ -151,16 +151,6 @@ class ProgressReport {
     clock::time_point last_step;
 };
 
-// A copy of the text of `area`. Throws std::bad_alloc when there is no memory for it.
-QByteArray copy_of(const TextArea& area) {
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(area.length()));
-    area.for_each_piece([&](std::string_view piece) {
-        out.append(piece.data(), static_cast<qsizetype>(piece.size()));
-    });
-    return out;
-}
-
 }  // namespace
 
 void Skerrin::set_title_for(const QString& path) {
@@ -414,10 +404,6 @@ void Skerrin::open_file_by_path(const QString& file_path) {
     update_line_numbers();
     update_status_bar();
     after_long_work();
-}
-
-QByteArray Skerrin::document_text() const {
-    return copy_of(*text_area);
 }
 
 bool Skerrin::document_equals(const QByteArray& text) const {

@@ -435,9 +435,6 @@ void TextArea::set_empty_selection(Pos pos) {
 void TextArea::scroll_to_caret() {
     send(QsciScintillaBase::SCI_SCROLLCARET);
 }
-Pos TextArea::characters_between(Pos begin, Pos end) const {
-    return send(QsciScintillaBase::SCI_COUNTCHARACTERS, begin, end);
-}
 Pos TextArea::first_visible_line() const {
     return send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
 }
@@ -567,12 +564,6 @@ void TextArea::set_styles(Pos begin, std::string_view styles) {
     send(QsciScintillaBase::SCI_STARTSTYLING, begin, 0);
     send(QsciScintillaBase::SCI_SETSTYLINGEX, styles.size(),
          reinterpret_cast<std::intptr_t>(styles.data()));
-}
-void TextArea::colourise(Pos begin, Pos end) {
-    send(QsciScintillaBase::SCI_COLOURISE, begin, end);
-}
-int TextArea::style_at(Pos pos) const {
-    return static_cast<int>(send(QsciScintillaBase::SCI_GETSTYLEAT, pos));
 }
 
 namespace {

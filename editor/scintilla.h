@@ -39,9 +39,6 @@ class TextArea {
     QAbstractScrollArea* widget() const;
     QWidget* viewport() const;
 
-    // A raw message, for the few callers that need one not wrapped below.
-    std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0) const;
-
     // Document.
     Pos length() const;
     Pos line_count() const;
@@ -108,7 +105,6 @@ class TextArea {
     void select(Pos anchor, Pos caret);
     void set_empty_selection(Pos pos);
     void scroll_to_caret();
-    Pos characters_between(Pos begin, Pos end) const;
     Pos first_visible_line() const;  // a display row
     void set_first_visible_line(Pos row);
     Pos lines_on_screen() const;
@@ -162,8 +158,6 @@ class TextArea {
     // Styling.
     Pos end_styled() const;
     void set_styles(Pos begin, std::string_view styles);
-    void colourise(Pos begin, Pos end);
-    int style_at(Pos pos) const;
     void set_style_colours(int style, std::string_view fore, std::string_view back);
     void set_caret_colour(std::string_view colour);
     // The colours in force, as "#rrggbb".
@@ -272,6 +266,8 @@ class TextArea {
     std::function<void()> on_update_ui;
 
   private:
+    // A raw message to the shown view.
+    std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0) const;
     void turn_off_foreign_gestures();
     void connect_notifications();
 
