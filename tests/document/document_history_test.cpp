@@ -17,17 +17,12 @@
 #include "core/editor/text_stats.h"
 #include "document/document_history.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
-
-void write_file(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), qsizetype(bytes.size()));
-}
 
 QString counts_of(const std::string& text) {
     const auto totals = text_stats::count_document(text);
@@ -114,9 +109,9 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
         model.files[paths[0]] = "";
         model.files[paths[1]] = "if x:\n    pass  # конец\n";
         model.files[paths[2]] = random_text(rng, pieces, 30);
-        for (const auto& [path, bytes] : model.files) write_file(path, bytes);
+        for (const auto& [path, bytes] : model.files) write_bytes(path, bytes);
         const QString bad = dir.filePath("bad.txt");
-        write_file(bad, "good start \xFF\xFE");
+        write_bytes(bad, "good start \xFF\xFE");
 
         EditorFixture f;
         DocumentHistory& history = SkerrinInternals::history(f.app());
@@ -240,7 +235,7 @@ TEST(DocumentHistory, ADocumentComesBackWithItsMarksCaretAndView) {
     const QString path = dir.filePath("a.py");
     std::string long_file;
     for (int i = 0; i < 400; ++i) long_file += "x = " + std::to_string(i) + "\n";
-    write_file(path, long_file);
+    write_bytes(path, long_file);
     EditorFixture f;
     f.type("if word # note\nplain");
     f.area().set_find_mark(3, 7);
@@ -273,7 +268,7 @@ TEST(DocumentHistory, ADocumentComesBackWithItsMarksCaretAndView) {
 TEST(DocumentHistory, AnEditReleasesTheDocumentsAhead) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.py");
-    write_file(path, "loaded");
+    write_bytes(path, "loaded");
     EditorFixture f;
     f.app().open_file_by_path(path);
     f.app().new_file();
@@ -319,7 +314,7 @@ TEST(DocumentHistory, TheThemeCheckFiringMidLoadChangesOnlyThePalette) {
     const QString path = dir.filePath("long.py");
     std::string text;
     while (text.size() < (std::size_t(6) << 20)) text += "if x:  # ж\n";
-    write_file(path, text);
+    write_bytes(path, text);
     EditorFixture f;
     f.type("before");
     const QString editor_back = f.app().bg_main;

@@ -18,6 +18,7 @@
 #include "core/utf8.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"
@@ -331,11 +332,7 @@ TEST(Commands, SelectAllOfAnEmptyDocumentCopiesNothing) {
 TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
     QTemporaryDir dir;
     const QString path = dir.filePath("opened.txt");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("from the file\n");
-    }
+    write_bytes(path, "from the file\n");
     EditorFixture f;
     f.type("abc");
     f.app().new_file();
@@ -389,11 +386,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, TypingAfterAnEdit,
                          ::testing::Values(StepCase{"open",
                                                     [](EditorFixture& f, const QString& dir) {
                                                         const QString path = dir + "/loaded.py";
-                                                        QFile file(path);
-                                                        ASSERT_TRUE(
-                                                            file.open(QIODevice::WriteOnly));
-                                                        file.write("loaded text");
-                                                        file.close();
+                                                        write_bytes(path, "loaded text");
                                                         f.app().open_file_by_path(path);
                                                     }},
                                            StepCase{"paste",
