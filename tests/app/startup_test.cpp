@@ -89,7 +89,20 @@ TEST_P(IconLookup, UsesOnlyAUsableIconInTheWorkingDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(Files, IconLookup,
                          ::testing::Values(IconFile::missing, IconFile::directory,
-                                           IconFile::corrupt, IconFile::valid));
+                                           IconFile::corrupt, IconFile::valid),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case IconFile::missing:
+                                     return std::string("missing");
+                                 case IconFile::directory:
+                                     return std::string("directory");
+                                 case IconFile::corrupt:
+                                     return std::string("corrupt");
+                                 case IconFile::valid:
+                                     return std::string("valid");
+                             }
+                             return std::string();
+                         });
 
 }  // namespace
 

@@ -253,10 +253,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
                              return std::string();
                          });
 
-// Files are read in blocks of 1 MB and the totals counted block by block as they go in: after the
-// load they must equal a count of the whole document, whatever falls on a block's edge.
+// Files are read in blocks and the totals counted block by block as they go in: after the load
+// they must equal a count of the whole document, whatever falls on a block's edge.
 TEST(Open, TotalsAfterALoadEqualACountOfTheWholeDocument) {
-    constexpr std::size_t block = 1 << 20;
+    constexpr std::size_t block = load_stream::block_bytes;
     // `text` up to `at`, then `edge`, then more of `text`: the edge lands on the block boundary.
     const auto across_edge = [&](const std::string& text, std::size_t at, const std::string& edge) {
         std::string out;
@@ -567,7 +567,20 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveFailure,
                          ::testing::Values(Failure::missing_folder, Failure::folder_as_target,
-                                           Failure::write_fails, Failure::out_of_memory));
+                                           Failure::write_fails, Failure::out_of_memory),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Failure::missing_folder:
+                                     return std::string("missing_folder");
+                                 case Failure::folder_as_target:
+                                     return std::string("folder_as_target");
+                                 case Failure::write_fails:
+                                     return std::string("write_fails");
+                                 case Failure::out_of_memory:
+                                     return std::string("out_of_memory");
+                             }
+                             return std::string();
+                         });
 
 // Lowers the process's address-space limit to what it uses now and `headroom` more, so that one
 // larger allocation fails; gives the old limit back when it goes.

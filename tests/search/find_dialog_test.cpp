@@ -197,21 +197,31 @@ TEST(FindDialog, EachCallOpensAFurtherDialog) {
 }
 
 struct FindRow {
+    const char* name;
     const char* document;
     const char* search;
     std::vector<const char*> presses;  // the selection after each press of "Найти"
 };
 
 const FindRow find_rows[] = {
-    {"Say HELLO, HeLLo", "hello", {"Say [HELLO], HeLLo", "Say HELLO, [HeLLo]"}},
-    {"cat Cat CAT", "cat", {"[cat] Cat CAT", "cat [Cat] CAT", "cat Cat [CAT]", "[cat] Cat CAT"}},
-    {"aaaa", "aa", {"[aa]aa", "aa[aa]", "[aa]aa"}},
-    {"only one", "ONE", {"only [one]", "only [one]"}},
-    {"Мир, мир и МИР", "мИр", {"[Мир], мир и МИР", "Мир, [мир] и МИР", "Мир, мир и [МИР]"}},
-    {"ΟΔΟΣ οδος", "σ", {"ΟΔΟ[Σ] οδος", "ΟΔΟ[Σ] οδος"}},
-    {"ΟΔΟΣ οδος", "ς", {"ΟΔΟΣ οδο[ς]"}},
-    {"οδος ΟΔΟΣ", "ΟΔΟΣ", {"οδος [ΟΔΟΣ]"}},
-    {"line one\n  two\nthree", "  t", {"line one\n[  t]wo\nthree"}},
+    {"two_in_other_cases",
+     "Say HELLO, HeLLo",
+     "hello",
+     {"Say [HELLO], HeLLo", "Say HELLO, [HeLLo]"}},
+    {"three_then_wrap",
+     "cat Cat CAT",
+     "cat",
+     {"[cat] Cat CAT", "cat [Cat] CAT", "cat Cat [CAT]", "[cat] Cat CAT"}},
+    {"overlapping", "aaaa", "aa", {"[aa]aa", "aa[aa]", "[aa]aa"}},
+    {"only_match_stays_selected", "only one", "ONE", {"only [one]", "only [one]"}},
+    {"cyrillic",
+     "Мир, мир и МИР",
+     "мИр",
+     {"[Мир], мир и МИР", "Мир, [мир] и МИР", "Мир, мир и [МИР]"}},
+    {"small_sigma_finds_capital", "ΟΔΟΣ οδος", "σ", {"ΟΔΟ[Σ] οδος", "ΟΔΟ[Σ] οδος"}},
+    {"final_sigma_finds_only_itself", "ΟΔΟΣ οδος", "ς", {"ΟΔΟΣ οδο[ς]"}},
+    {"greek_capitals", "οδος ΟΔΟΣ", "ΟΔΟΣ", {"οδος [ΟΔΟΣ]"}},
+    {"leading_spaces_on_a_line", "line one\n  two\nthree", "  t", {"line one\n[  t]wo\nthree"}},
 };
 
 class FindPresses : public ::testing::TestWithParam<FindRow> {};
@@ -233,7 +243,8 @@ TEST_P(FindPresses, VisitMatchesLeftToRightAndWrapSilently) {
     EXPECT_EQ(f.area().text(), row.document);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FindPresses, ::testing::ValuesIn(find_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, FindPresses, ::testing::ValuesIn(find_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindDialog, SearchStartsAfterTheSelectionWhateverTheCursor) {
     EditorFixture f;
@@ -316,6 +327,7 @@ TEST(FindDialog, EmptySearchTextOnlyRemovesTheMark) {
 }
 
 struct ReplaceRow {
+    const char* name;
     const char* document;
     Pos select_begin, select_end;  // the selection before the press
     const char* search;
@@ -326,22 +338,23 @@ struct ReplaceRow {
 
 const ReplaceRow replace_rows[] = {
     // Nothing selected: a find.
-    {"cat dog", 0, 0, "dog", "x", "cat [dog]", ""},
+    {"nothing_selected_finds", "cat dog", 0, 0, "dog", "x", "cat [dog]", ""},
     // The found match, a replacement containing the search text: the next find starts at the
     // start and selects the inserted text.
-    {"cat dog", 0, 3, "cat", "a cat", "a [cat] dog", ""},
+    {"replacement_holds_the_search", "cat dog", 0, 3, "cat", "a cat", "a [cat] dog", ""},
     // A hand-made selection equal but for letter case.
-    {"Hello hello", 0, 5, "HELLO", "bye", "bye [hello]", ""},
-    {"ΟΔΟΣ x οδοσ", 0, 8, "οδοσ", "y", "y x [οδοσ]", ""},
+    {"selection_differs_in_case", "Hello hello", 0, 5, "HELLO", "bye", "bye [hello]", ""},
+    {"greek_selection_in_capitals", "ΟΔΟΣ x οδοσ", 0, 8, "οδοσ", "y", "y x [οδοσ]", ""},
     // A final ς is another letter than σ to a find, and so to a replace.
-    {"ΟΔΟΣ x", 0, 8, "οδος", "y", "[ΟΔΟΣ] x", ""},
+    {"final_sigma_is_another_letter", "ΟΔΟΣ x", 0, 8, "οδος", "y", "[ΟΔΟΣ] x", ""},
     // A selection that differs otherwise: nothing at all.
-    {"Hello hello", 0, 4, "hello", "bye", "[Hell]o hello", ""},
-    {"Hello hello", 0, 5, "", "bye", "[Hello] hello", ""},
+    {"selection_differs_otherwise", "Hello hello", 0, 4, "hello", "bye", "[Hell]o hello", ""},
+    {"empty_search", "Hello hello", 0, 5, "", "bye", "[Hello] hello", ""},
     // An empty replacement deletes the match.
-    {"a-b-c", 1, 2, "-", "", "ab[-]c", ""},
+    {"empty_replacement_deletes", "a-b-c", 1, 2, "-", "", "ab[-]c", ""},
     // The last remaining match: replaced, then the find that follows finds nothing.
-    {"one two", 4, 7, "TWO", "2", "one 2", "Поиск|Совпадений не найдено"},
+    {"last_match_then_not_found", "one two", 4, 7, "TWO", "2", "one 2",
+     "Поиск|Совпадений не найдено"},
 };
 
 class ReplacePresses : public ::testing::TestWithParam<ReplaceRow> {};
@@ -359,7 +372,8 @@ TEST_P(ReplacePresses, ReplaceTheSelectedMatchThenFind) {
     EXPECT_EQ(f.prompts.informations.join(";"), QString::fromUtf8(row.box));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReplacePresses, ::testing::ValuesIn(replace_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, ReplacePresses, ::testing::ValuesIn(replace_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // "Найти" then "Заменить", each by a click on its button: whatever the find selected is
 // replaced, including where a letter lowers one way alone and another way inside a word.
@@ -422,6 +436,7 @@ TEST(FindDialog, ReplaceIsOneUndoStep) {
 }
 
 struct ReplaceAllRow {
+    const char* name;
     const char* document;
     const char* search;
     const char* replacement;
@@ -430,14 +445,18 @@ struct ReplaceAllRow {
 };
 
 const ReplaceAllRow replace_all_rows[] = {
-    {"aaaa", "aa", "b", "bb", "Замена|Успешно заменено 2 вхождений"},
-    {"Cat cat CAT", "cat", "dog", "dog dog dog", "Замена|Успешно заменено 3 вхождений"},
-    {"cat", "CAT", "cats cat", "cats cat", "Замена|Успешно заменено 1 вхождений"},
-    {"a, b, c", ", ", "", "abc", "Замена|Успешно заменено 2 вхождений"},
-    {"nothing", "x", "y", "nothing", "Замена|Успешно заменено 0 вхождений"},
-    {"", "x", "y", "", "Замена|Успешно заменено 0 вхождений"},
-    {"Σοφία ΣΟΦΊΑ", "σοφία", "x", "x x", "Замена|Успешно заменено 2 вхождений"},
-    {"keep", "", "y", "keep", ""},
+    {"adjacent_pairs", "aaaa", "aa", "b", "bb", "Замена|Успешно заменено 2 вхождений"},
+    {"every_case", "Cat cat CAT", "cat", "dog", "dog dog dog",
+     "Замена|Успешно заменено 3 вхождений"},
+    {"replacement_holds_the_search", "cat", "CAT", "cats cat", "cats cat",
+     "Замена|Успешно заменено 1 вхождений"},
+    {"empty_replacement_deletes", "a, b, c", ", ", "", "abc",
+     "Замена|Успешно заменено 2 вхождений"},
+    {"no_match", "nothing", "x", "y", "nothing", "Замена|Успешно заменено 0 вхождений"},
+    {"empty_document", "", "x", "y", "", "Замена|Успешно заменено 0 вхождений"},
+    {"greek_with_accents", "Σοφία ΣΟΦΊΑ", "σοφία", "x", "x x",
+     "Замена|Успешно заменено 2 вхождений"},
+    {"empty_search_does_nothing", "keep", "", "y", "keep", ""},
 };
 
 class ReplaceAll : public ::testing::TestWithParam<ReplaceAllRow> {};
@@ -473,7 +492,8 @@ TEST_P(ReplaceAll, RewritesTheDocumentInTwoEditsAndCounts) {
     EXPECT_EQ(mark(area), row.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReplaceAll, ::testing::ValuesIn(replace_all_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, ReplaceAll, ::testing::ValuesIn(replace_all_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindDialog, ReplaceAllColoursBeforeTheBoxAndKeepsTheStatusCurrent) {
     EditorFixture f;
