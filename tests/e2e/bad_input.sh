@@ -31,7 +31,7 @@ APP=""
 BUS_PID=""
 LAUNCHER_PID=""
 
-start_xvfb 400 100
+start_xvfb
 # A session bus of our own with the accessibility bus on it, switched on before the program
 # starts (Qt asks once, at start-up).
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$TMP/bus.addr" 4>"$TMP/bus.pid"

@@ -25,7 +25,7 @@ require_tools Xvfb xdotool xdpyinfo setxkbmap /usr/bin/python3
 begin_run cancel APP_PID
 APP_PID=""
 
-start_xvfb $((800 + RANDOM % 100)) 100
+start_xvfb
 setxkbmap -layout us 2>/dev/null || true
 
 # Read from the page cache, 1000 MB takes a few seconds to check and load: time enough to click.
