@@ -119,6 +119,29 @@ constexpr Character decode(std::string_view text, std::size_t i) {
                          text.size(), i);
 }
 
+// The bytes two texts share at their start and at their end, each cut back to where a character
+// starts in both, and never overlapping: what lies between is the least to replace to turn `a`
+// into `b` without cutting a character.
+struct CommonEnds {
+    std::size_t prefix;
+    std::size_t suffix;
+};
+constexpr CommonEnds common_ends(std::string_view a, std::string_view b) {
+    const auto continues = [](std::string_view text, std::size_t i) {
+        return i < text.size() && is_continuation(static_cast<unsigned char>(text[i]));
+    };
+    const std::size_t shorter = a.size() < b.size() ? a.size() : b.size();
+    std::size_t prefix = 0;
+    while (prefix < shorter && a[prefix] == b[prefix]) ++prefix;
+    while (prefix > 0 && (continues(a, prefix) || continues(b, prefix))) --prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    while (suffix > 0 && (continues(a, a.size() - suffix) || continues(b, b.size() - suffix)))
+        --suffix;
+    return {prefix, suffix};
+}
+
 // Eight bytes at a time. Lane k of a word is byte k of memory on little-endian machines; the
 // masks below mark a lane by its high bit, so a mask's bit count is the number of lanes marked.
 inline constexpr std::uint64_t low_bits = 0x0101010101010101ull;

@@ -268,6 +268,9 @@ class TextArea {
   private:
     // A raw message to the shown view.
     std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0) const;
+    void show_unstyled_document();
+    void configure_view();
+    void configure_colouring();
     void turn_off_foreign_gestures();
     void connect_notifications();
 
