@@ -42,7 +42,8 @@ std::string to_mask(const std::vector<unsigned char>& styles) {
     return m;
 }
 
-// What the editor does: style_line on each line, LF bytes left at the default style.
+// What the editor shows, byte by byte: style_line on each line, LF bytes left at the default
+// style.
 std::vector<unsigned char> styles_by_lines(std::string_view text) {
     std::vector<unsigned char> styles(text.size(), 0xEE);
     std::size_t start = 0;
