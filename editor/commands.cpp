@@ -119,9 +119,9 @@ bool Skerrin::select_all() {
                y + text_area->text_height() <= view->height();
     };
     if (!shown(length) && shown(0))
-        text_area->select(length, 0);
+        text_area->select_keeping_view(length, 0);
     else
-        text_area->select(0, length);
+        text_area->select_keeping_view(0, length);
     return true;
 }
 
@@ -146,7 +146,7 @@ bool Skerrin::cut_text() {
     text_area->begin_undo_group();
     text_area->delete_range(begin, end - begin);
     text_area->end_undo_group();
-    text_area->set_empty_selection(begin);
+    text_area->move_caret_keeping_view(begin);
     text_area->scroll_to_caret();
     apply_highlighting();
     update_line_numbers();
@@ -171,12 +171,12 @@ bool Skerrin::paste_text() {
     text_area->begin_undo_group();
     if (begin < end) {
         text_area->delete_range(begin, end - begin);
-        text_area->set_empty_selection(begin);
+        text_area->move_caret_keeping_view(begin);
     }
     const Pos at = text_area->caret();
     text_area->insert_text(at, bytes_of(text));
     text_area->end_undo_group();
-    text_area->set_caret(at + Pos(text.size()));
+    text_area->move_caret_and_show(at + Pos(text.size()));
     apply_highlighting();
     update_line_numbers();
     update_status_bar();
@@ -241,7 +241,7 @@ Converted convert_selection_or_text(TextArea& area, case_mapping::Case to, std::
     } catch (const std::bad_alloc&) {
         result = Converted::no_memory_part_way;
     }
-    area.set_empty_selection(caret);
+    area.move_caret_keeping_view(caret);
     if (area.first_visible_line() != top) area.set_first_visible_line(top);
     return result;
 }

@@ -431,7 +431,7 @@ void TextArea::replace_selection(std::string_view bytes) {
 Pos TextArea::caret() const {
     return send(QsciScintillaBase::SCI_GETCURRENTPOS);
 }
-void TextArea::set_caret(Pos pos) {
+void TextArea::move_caret_and_show(Pos pos) {
     send(QsciScintillaBase::SCI_GOTOPOS, pos);
 }
 Pos TextArea::selection_start() const {
@@ -440,10 +440,10 @@ Pos TextArea::selection_start() const {
 Pos TextArea::selection_end() const {
     return send(QsciScintillaBase::SCI_GETSELECTIONEND);
 }
-void TextArea::select(Pos anchor, Pos caret) {
+void TextArea::select_keeping_view(Pos anchor, Pos caret) {
     send(QsciScintillaBase::SCI_SETSELECTION, caret, anchor);
 }
-void TextArea::set_empty_selection(Pos pos) {
+void TextArea::move_caret_keeping_view(Pos pos) {
     send(QsciScintillaBase::SCI_SETEMPTYSELECTION, pos);
 }
 void TextArea::scroll_to_caret() {
@@ -541,7 +541,7 @@ int TextArea::notification_mask() const {
 bool TextArea::selection_empty() const {
     return send(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0;
 }
-void TextArea::set_selection(Pos anchor, Pos caret) {
+void TextArea::select_and_show(Pos anchor, Pos caret) {
     send(QsciScintillaBase::SCI_SETSEL, anchor, caret);
 }
 void TextArea::scroll_range(Pos secondary, Pos primary) {
@@ -702,7 +702,7 @@ void TextArea::show_document(Document doc, ViewState state) {
     configure_document();
     redo_steps = state.redo_steps;
     ledger = std::move(state.ledger);
-    select(state.anchor, state.caret);
+    select_keeping_view(state.anchor, state.caret);
     set_first_visible_line(state.first_visible_line);
     send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(state.x_offset));
 }

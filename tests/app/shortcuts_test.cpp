@@ -65,7 +65,7 @@ class ShortcutWorld {
         step();
         f.type("ef");
         f.area().undo();
-        f.area().set_selection(2, 4);
+        f.area().select_and_show(2, 4);
         QApplication::clipboard()->setText(QStringLiteral("XY"));
         f.settle();
         size = f.app().font_size;

@@ -130,7 +130,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                 case Action::type: {
                     const std::size_t at = place();
                     const std::string typed = random_text(rng, pieces, random_int(rng, 1, 3));
-                    area.set_empty_selection(Pos(at));
+                    area.move_caret_keeping_view(Pos(at));
                     // A step of its own: the component runs adjacent insertions together.
                     area.begin_undo_group();
                     area.end_undo_group();
@@ -142,7 +142,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                 }
                 case Action::backspace: {
                     const std::size_t at = place();
-                    area.set_empty_selection(Pos(at));
+                    area.move_caret_keeping_view(Pos(at));
                     area.begin_undo_group();
                     area.end_undo_group();
                     f.key(Qt::Key_Backspace);
@@ -161,7 +161,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                     const std::size_t at = place();
                     const std::string text = random_text(rng, pieces, random_int(rng, 1, 4));
                     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-                    area.set_empty_selection(Pos(at));
+                    area.move_caret_keeping_view(Pos(at));
                     f.app().paste_text();
                     std::string next = model.text();
                     next.insert(at, text);
@@ -171,7 +171,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                 case Action::cut: {
                     std::size_t a = place(), b = place();
                     if (a > b) std::swap(a, b);
-                    area.select(Pos(a), Pos(b));
+                    area.select_keeping_view(Pos(a), Pos(b));
                     f.app().cut_text();
                     if (a < b) {
                         std::string next = model.text();
@@ -239,14 +239,14 @@ TEST(DocumentHistory, ADocumentComesBackWithItsMarksCaretAndView) {
     EditorFixture f;
     f.type("if word # note\nplain");
     f.area().set_find_mark(3, 7);
-    f.area().select(1, 2);
+    f.area().select_keeping_view(1, 2);
     f.app().apply_highlighting();
     ASSERT_EQ(f.area().mark_at(0), highlight_scan::style_keyword);
     f.app().open_file_by_path(path);
     EXPECT_EQ(f.area().find_mark().end, 0) << "the mark of the document left shows";
     EXPECT_EQ(f.area().mark_at(0), 0);
     f.area().set_first_visible_line(100);
-    f.area().set_empty_selection(f.area().line_start(120));
+    f.area().move_caret_keeping_view(f.area().line_start(120));
     f.app().undo_action();
     EXPECT_EQ(f.area().text(), "if word # note\nplain");
     EXPECT_EQ(f.area().find_mark().begin, 3);

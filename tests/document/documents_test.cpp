@@ -398,7 +398,7 @@ TEST(Save, WritesFromTheEditorsBufferInBoundedBlocks) {
     EditorFixture f;
     f.area().add_text(text);
     // Typed in the middle, the text stands on both sides of the component's gap.
-    f.area().set_caret(f.area().line_start(f.area().line_count() / 2));
+    f.area().move_caret_and_show(f.area().line_start(f.area().line_count() / 2));
     f.type("mid\n");
     const std::string expected = f.area().text();
     std::vector<qint64> blocks;

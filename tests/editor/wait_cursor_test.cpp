@@ -153,7 +153,7 @@ const Case cases[] = {
     {"the menu's upper case of a small selection in a big document",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
-         f.area().select(0, 3);
+         f.area().select_keeping_view(0, 3);
      },
      [](EditorFixture& f) { click_menu(f, "Инструменты", "Перевести в ВЕРХНИЙ регистр"); }, false},
 };

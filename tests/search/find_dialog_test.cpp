@@ -230,7 +230,7 @@ TEST_P(FindPresses, VisitMatchesLeftToRightAndWrapSilently) {
     const FindRow& row = GetParam();
     EditorFixture f;
     f.area().add_text(row.document);
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     Dialog dlg(f);
     dlg.search(row.search);
     for (const char* expected : row.presses) {
@@ -253,15 +253,15 @@ TEST(FindDialog, SearchStartsAfterTheSelectionWhateverTheCursor) {
     Dialog dlg(f);
     dlg.search("AB");
     // Everything selected: nothing after it, so the first match of the document.
-    area.set_selection(0, area.length());
+    area.select_and_show(0, area.length());
     dlg.press("Найти");
     EXPECT_EQ(selection(area), "[ab] ab ab ab");
     // A stretch selected by hand, the cursor at its start: the first match after its end.
-    area.set_selection(5, 3);
+    area.select_and_show(5, 3);
     dlg.press("Найти");
     EXPECT_EQ(selection(area), "ab ab [ab] ab");
     // Nothing selected, the cursor near the end: from the start.
-    area.set_selection(10, 10);
+    area.select_and_show(10, 10);
     dlg.press("Найти");
     EXPECT_EQ(selection(area), "[ab] ab ab ab");
     // A click in the text removes the selection, so the next find starts at the start again.
@@ -286,7 +286,7 @@ TEST(FindDialog, FindsAndReplacesAcrossTheBufferGap) {
     dlg.search("WORLD", "earth");
     dlg.press("Найти");
     EXPECT_EQ(selection(area), "hello [world], hello world");
-    area.set_selection(0, 0);
+    area.select_and_show(0, 0);
     area.insert_text(9, "Y");
     area.delete_range(9, 1);
     ASSERT_EQ(area.gap_position(), 9);
@@ -301,7 +301,7 @@ TEST(FindDialog, NoMatchShowsTheBoxAndLeavesEverythingElse) {
     Dialog dlg(f);
     dlg.search("beta");
     dlg.press("Найти");
-    area.set_selection(1, 3);
+    area.select_and_show(1, 3);
     dlg.search("gamma");
     dlg.press("Найти");
     EXPECT_EQ(f.prompts.informations, QStringList{"Поиск|Совпадений не найдено"});
@@ -364,7 +364,7 @@ TEST_P(ReplacePresses, ReplaceTheSelectedMatchThenFind) {
     EditorFixture f;
     TextArea& area = f.area();
     area.add_text(row.document);
-    area.set_selection(row.select_begin, row.select_end);
+    area.select_and_show(row.select_begin, row.select_end);
     Dialog dlg(f);
     dlg.search(row.search, row.replacement);
     dlg.press("Заменить");
@@ -426,7 +426,7 @@ TEST(FindDialog, ReplaceIsOneUndoStep) {
     EditorFixture f;
     TextArea& area = f.area();
     area.add_text("cat dog");
-    area.set_selection(0, 3);
+    area.select_and_show(0, 3);
     Dialog dlg(f);
     dlg.search("cat", "lion");
     dlg.press("Заменить");
@@ -466,7 +466,7 @@ TEST_P(ReplaceAll, RewritesTheDocumentInTwoEditsAndCounts) {
     EditorFixture f;
     TextArea& area = f.area();
     area.add_text(row.document);
-    area.set_selection(1, 2);
+    area.select_and_show(1, 2);
     area.set_first_visible_line(0);
     Dialog dlg(f);
     dlg.search(row.search, row.replacement);
@@ -502,7 +502,7 @@ TEST(FindDialog, ReplaceAllColoursBeforeTheBoxAndKeepsTheStatusCurrent) {
     std::string doc;
     for (int i = 0; i < 300; ++i) doc += "x = y  # note\n";
     area.add_text(doc);
-    area.set_caret(0);
+    area.move_caret_and_show(0);
     f.settle();
     Dialog dlg(f);
     dlg.search("X", "def");
@@ -528,7 +528,7 @@ TEST(FindDialog, ReplaceAllColoursBeforeTheBoxAndKeepsTheStatusCurrent) {
 TEST(FindDialog, StatusBarFollowsAFind) {
     EditorFixture f;
     f.area().add_text("one\ntwo\nthree");
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     Dialog dlg(f);
     dlg.search("THREE");
     dlg.press("Найти");
@@ -554,7 +554,7 @@ TEST(FindDialog, AFoundMatchShowsItsColoursOverTheSelectionAndTheSyntaxColours) 
         f.app().set_theme_mode(palette);
         TextArea& area = f.area();
         area.add_text("import os  # import\n");
-        area.set_caret(0);
+        area.move_caret_and_show(0);
         Dialog dlg(f);
         for (const char* word : {"import", "# imp"}) {  // a keyword, then a comment
             dlg.search(word);
@@ -594,7 +594,7 @@ TEST(FindDialog, TheMarkMovesWithTheTextAndGoesWithItsCharacters) {
     dlg.search("two");
     dlg.press("Найти");
     // Typing before it, a highlighting pass, a palette change, the dialog closing: it stays.
-    area.set_caret(0);
+    area.move_caret_and_show(0);
     f.type("zero ");
     f.app().apply_highlighting();
     f.app().set_theme_mode("light");
