@@ -68,6 +68,9 @@ wait_exit() {
     RC=$?
 }
 
+# Processor time of APP so far, in clock ticks.
+app_ticks() { awk '{ print $14 + $15 }' "/proc/$APP/stat" 2>/dev/null || echo 0; }
+
 press_ctrl() { "$PY" "$HERE/xkeys.py" press ctrl "$1" >/dev/null 2>&1; }
 KEY_O=32
 KEY_S=39
@@ -120,7 +123,7 @@ run_case() {
         xdotool key Return
         t0=$EPOCHREALTIME
     fi
-    local base=${path##*/} seen_plain=""
+    local base=${path##*/} seen_plain="" plain_ticks=0
     while [[ -z $outcome ]]; do
         if ! kill -0 "$APP" 2>/dev/null; then
             outcome=exited
@@ -132,10 +135,18 @@ run_case() {
         elif window_now "Skerrin - $base" >/dev/null; then
             outcome=doc
         elif [[ $how == start ]] && window_now "Skerrin" >/dev/null; then
-            # No box yet: silent once the plain window has stood for a second.
-            [[ -z $seen_plain ]] && seen_plain=$EPOCHREALTIME
-            (($(awk -v a="$seen_plain" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 1) }'))) &&
-                outcome=silent
+            # No box yet: silent once the plain window has stood for a second with the program
+            # idle (a slow machine may still be reading the file behind it).
+            if [[ -z $seen_plain ]]; then
+                seen_plain=$EPOCHREALTIME
+                plain_ticks=$(app_ticks)
+            elif (($(awk -v a="$seen_plain" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 1) }'))); then
+                if (($(app_ticks) - plain_ticks <= 10)); then
+                    outcome=silent
+                else
+                    seen_plain=""
+                fi
+            fi
         fi
         if [[ -z $outcome ]] &&
             (($(awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$LIMIT" 'BEGIN { print (b - a > s) }'))); then
