@@ -44,7 +44,7 @@ void Skerrin::create_pane() {
     column->addWidget(main_frame, 1);
 
     text_area = std::make_unique<TextArea>(main_frame);
-    install_editor_accessibility();
+    install_editor_accessibility(*text_area, [this] { return !busy; });
     line_numbers = new Gutter(*text_area, main_frame);
     const QFont editor_font(font_family, font_size);
     line_numbers->set_editor_font(editor_font);

@@ -1,5 +1,7 @@
 #include "editor/scintilla.h"
 
+#include "editor/utf16.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QColor>
@@ -203,10 +205,15 @@ void TextArea::connect_notifications() {
                     if (on_new_edit) on_new_edit();
                 }
             }
-            if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) && on_before_insert)
-                on_before_insert(position, length);
-            else if ((type & QsciScintillaBase::SC_MOD_BEFOREDELETE) && on_before_delete)
-                on_before_delete(position, length);
+            if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
+                if (accessibility_watch.before_insert)
+                    accessibility_watch.before_insert(position, length);
+                if (on_before_insert) on_before_insert(position, length);
+            } else if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
+                if (accessibility_watch.before_delete)
+                    accessibility_watch.before_delete(position, length);
+                if (on_before_delete) on_before_delete(position, length);
+            }
         });
     auto* input = new InputEvents(context.get(), *this);
     sci->installEventFilter(input);
@@ -215,6 +222,7 @@ void TextArea::connect_notifications() {
         if (on_style_needed) on_style_needed(position);
     });
     QObject::connect(sci, &QsciScintillaBase::SCN_UPDATEUI, context.get(), [this](int) {
+        if (accessibility_watch.update_ui) accessibility_watch.update_ui();
         if (on_update_ui) on_update_ui();
     });
 }
@@ -693,6 +701,9 @@ TextArea::ViewState TextArea::leave_document() {
 }
 
 void TextArea::show_document(Document doc, ViewState state) {
+    // The index is kept for the document shown only: it costs 4 bytes a line and the work of
+    // following every edit.
+    drop_utf16_index();
     send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, doc);
     configure_document();
     redo_steps = state.redo_steps;
@@ -700,6 +711,75 @@ void TextArea::show_document(Document doc, ViewState state) {
     select(state.anchor, state.caret);
     set_first_visible_line(state.first_visible_line);
     send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(state.x_offset));
+    if (accessibility_watch.document_shown) accessibility_watch.document_shown();
+}
+
+void TextArea::index_utf16() const {
+    const Document doc = document();
+    if (indexed == doc) return;
+    send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
+         QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    indexed = doc;
+}
+
+Pos TextArea::utf16_length() const {
+    index_utf16();
+    return send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
+                static_cast<std::uintptr_t>(line_count()),
+                QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+}
+
+Pos TextArea::utf16_from_position(Pos pos) const {
+    index_utf16();
+    pos = std::clamp<Pos>(pos, 0, length());
+    const Pos line = line_from_position(pos);
+    Pos units =
+        send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<std::uintptr_t>(line),
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    // Counted here rather than by SCI_COUNTCODEUNITS, which steps one character at a time.
+    for_each_piece(line_start(line), pos,
+                   [&](std::string_view piece) { units += utf16::units(piece); });
+    return units;
+}
+
+Pos TextArea::position_from_utf16(Pos offset) const {
+    index_utf16();
+    offset = std::clamp<Pos>(offset, 0, utf16_length());
+    const Pos line =
+        send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, static_cast<std::uintptr_t>(offset),
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    Pos left = offset - send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
+                             static_cast<std::uintptr_t>(line),
+                             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    // Not SCI_POSITIONRELATIVECODEUNITS: asked for an offset inside a surrogate pair, it walks on
+    // to the end of the document and answers 0.
+    Pos pos = line_start(line);
+    bool done = false;
+    for_each_piece(pos, line_start(line + 1), [&](std::string_view piece) {
+        if (done) return;
+        const utf16::Prefix p = utf16::prefix(piece, left);
+        pos += static_cast<Pos>(p.bytes);
+        left -= p.units;
+        done = p.bytes < piece.size();
+    });
+    return pos;
+}
+
+void TextArea::drop_utf16_index() {
+    if (indexed != 0 && indexed == document())
+        send(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX,
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    indexed = 0;
+}
+
+bool TextArea::keeps_utf16_index() const {
+    return (send(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) &
+            QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16) != 0;
+}
+
+Pos TextArea::character_at_point(int x, int y) const {
+    return send(QsciScintillaBase::SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<std::uintptr_t>(x),
+                y);
 }
 
 // The component's loader interface, as its ILoader.h declares it (this build of the component

@@ -263,6 +263,21 @@ class TextArea {
     // this adapter does.
     void outlive(std::future<void> work);
 
+    // Offsets in UTF-16 code units, which Qt's accessibility counts in. The first of these calls
+    // on a document shown makes the component keep a line index of code units for it (about
+    // 0.3 s once for 100 MB; then it follows each edit for next to nothing); the index goes when
+    // another document is shown. A call then costs a lookup in it and a count within one line.
+    // Nothing calls them unless a screen reader (or another accessibility client) asks.
+    Pos utf16_length() const;
+    Pos utf16_from_position(Pos pos) const;
+    // The start of the character that holds code unit `offset` (clamped to the document).
+    Pos position_from_utf16(Pos offset) const;
+    // Whether the component keeps that index for the document shown; dropping it frees it.
+    bool keeps_utf16_index() const;
+    void drop_utf16_index();
+    // The character under a point of the viewport, or -1 where there is none.
+    Pos character_at_point(int x, int y) const;
+
     // Notifications. Positions and lengths are bytes.
     // An edit is about to be recorded that is neither an undo nor a redo.
     std::function<void()> on_new_edit;
@@ -270,8 +285,22 @@ class TextArea {
     std::function<void(Pos, Pos)> on_before_delete;
     std::function<void(Pos)> on_style_needed;
     std::function<void()> on_update_ui;
+    // What the accessible interface hears of the same changes, beside the handlers above.
+    struct Watch {
+        std::function<void(Pos, Pos)> before_insert;
+        std::function<void(Pos, Pos)> before_delete;
+        std::function<void()> update_ui;
+        std::function<void()> document_shown;
+    };
+    Watch accessibility_watch;
+    // Ends first in the adapter's destruction, with its connections: a parent for what must not
+    // outlive them.
+    QObject* lifetime() const { return context.get(); }
 
   private:
+    // The document whose line index of code units this adapter keeps (0: none).
+    mutable Document indexed = 0;
+    void index_utf16() const;
     void turn_off_foreign_gestures();
     void connect_notifications();
 
