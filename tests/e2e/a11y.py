@@ -8,10 +8,17 @@ reads them.
   a11y.py texts PID     print the visible top-level windows of PID, one a line: the window's
                         name, then "|" and the names of the labels inside it, joined by "|";
                         a label's name is its text, line breaks written as "\\n"
+  a11y.py text PID NAME print, as JSON, what the text interface (org.a11y.atspi.Text) of PID's
+                        first element named NAME says: "count" (CharacterCount), "caret"
+                        (CaretOffset) and "text" (GetText from 0 to the end)
+  a11y.py extents PID NAME OFFSET
+                        print the screen rectangle "X Y WIDTH HEIGHT" of the character at
+                        OFFSET of that element (GetCharacterExtents)
 
 Needs a session bus ($DBUS_SESSION_BUS_ADDRESS) with at-spi-bus-launcher on it, and
 /usr/bin/python3 for python3-dbus.
 """
+import json
 import sys
 
 import dbus
@@ -115,6 +122,35 @@ def texts(pid):
             print("|".join([str(prop(win, "Name"))] + found))
 
 
+TEXT = "org.a11y.atspi.Text"
+
+
+def text_element(pid, wanted):
+    bus = a11y_bus()
+    app = application(bus, pid)
+    target = app and find(bus, app[0], app[1], wanted)
+    if target is None:
+        sys.exit("a11y: nothing named %r" % wanted)
+    return target
+
+
+def text(pid, wanted):
+    target = text_element(pid, wanted)
+    props = "org.freedesktop.DBus.Properties"
+    print(json.dumps({
+        "count": int(target.Get(TEXT, "CharacterCount", dbus_interface=props)),
+        "caret": int(target.Get(TEXT, "CaretOffset", dbus_interface=props)),
+        "text": str(target.GetText(0, -1, dbus_interface=TEXT)),
+    }, ensure_ascii=False))
+
+
+def extents(pid, wanted, offset):
+    target = text_element(pid, wanted)
+    # Coordinate type 0: the screen's.
+    x, y, w, h = target.GetCharacterExtents(offset, 0, dbus_interface=TEXT)
+    print(int(x), int(y), int(w), int(h))
+
+
 def main(argv):
     if argv[:1] == ["enable"]:
         enable()
@@ -122,6 +158,10 @@ def main(argv):
         do(int(argv[1]), argv[2])
     elif argv[:1] == ["texts"] and len(argv) == 2:
         texts(int(argv[1]))
+    elif argv[:1] == ["text"] and len(argv) == 3:
+        text(int(argv[1]), argv[2])
+    elif argv[:1] == ["extents"] and len(argv) == 4:
+        extents(int(argv[1]), argv[2], int(argv[3]))
     else:
         sys.exit(__doc__)
 
