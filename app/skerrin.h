@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/prompts.h"
-#include "document/text_digest.h"
+#include "core/document/text_digest.h"
 
 class QIODevice;
 class QKeyEvent;

@@ -1,6 +1,6 @@
 #include "editor/scintilla.h"
 
-#include "editor/utf16.h"
+#include "core/utf16.h"
 
 #include <Qsci/qsciscintillabase.h>
 
