@@ -32,6 +32,7 @@ class AreaLink : public QObject {
     std::function<bool()> may_edit;
 
     QString text_between(Pos begin, Pos end) const;
+    QString reported_text(Pos pos, Pos length) const;
     // Settles what is waiting to be reported: an edit is reported once it is done.
     void report_pending();
     void client_gone();
@@ -136,6 +137,19 @@ void AreaLink::client_gone() {
     told_selection_start = told_selection_end = 0;
 }
 
+QString AreaLink::reported_text(Pos pos, Pos length) const {
+    // The text of an edit goes to the client in one D-Bus message, whose size the bus limits
+    // (a replace all rewrites the whole document in two edits): a long one is told by its start.
+    constexpr Pos most = Pos(64) << 10;
+    Pos end = pos + length;
+    if (length > most) {
+        end = pos + most;
+        while (end > pos && (static_cast<unsigned char>(area.view(end, end + 1)[0]) & 0xC0) == 0x80)
+            --end;
+    }
+    return text_between(pos, end);
+}
+
 void AreaLink::before_edit(Edit kind, Pos pos, Pos length) {
     caret_stale = true;
     // Without a client nothing is counted: the index is not even made.
@@ -147,7 +161,7 @@ void AreaLink::before_edit(Edit kind, Pos pos, Pos length) {
     pending_length = length;
     // The same offset before the edit and after it; the removed text is readable only now.
     pending_offset = as_offset(area.utf16_from_position(pos));
-    if (kind == Edit::remove) removed = text_between(pos, pos + length);
+    if (kind == Edit::remove) removed = reported_text(pos, length);
     queue_report();
 }
 
@@ -170,7 +184,7 @@ void AreaLink::report_pending() {
     if (kind == Edit::insert) {
         // The inserted bytes are in place once the component has moved on from the edit.
         QAccessibleTextInsertEvent event(widget, pending_offset,
-                                         text_between(pending_pos, pending_pos + pending_length));
+                                         reported_text(pending_pos, pending_length));
         send(event);
     } else if (kind == Edit::remove) {
         QAccessibleTextRemoveEvent event(widget, pending_offset, removed);
@@ -322,8 +336,10 @@ class EditorAccessible : public QAccessibleWidget,
         if (AreaLink* l = link()) l->area.scroll_range(end_of(end), start_of(start));
     }
     QString attributes(int offset, int* start, int* end) const override {
-        // No attributes beyond the widget's own font and colours.
-        *start = *end = std::clamp(offset, 0, characterCount());
+        // No attributes beyond the widget's own font and colours: one run, the whole text.
+        Q_UNUSED(offset);
+        *start = 0;
+        *end = characterCount();
         return {};
     }
 

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,45 @@ TEST(AccessibleTextEvents, NothingIsCountedWithoutAClient) {
     EXPECT_EQ(t->text(0, -1),
               "ab\ncdxyq"
               "r");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AccessibleTextEvents, ALongEditIsToldByItsStart) {
+    EditorFixture f;
+    show_text(f, "ab");
+    Listening listening(f);
+    // A D-Bus message carries the text: 64 KiB of it at most, cut at a character.
+    const std::string long_text = "ж" + std::string(200000, 'x');
+    f.area().insert_text(1, long_text);
+    f.settle();
+    f.area().delete_range(0, f.area().length());
+    f.settle();
+    const std::vector<Heard> events = listening.take();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0].type, QAccessible::TextInserted);
+    EXPECT_EQ(events[0].position, 1);
+    EXPECT_EQ(events[0].text.size(), 1 + 65536 - 2);
+    EXPECT_TRUE(events[0].text.startsWith(QString::fromUtf8("жxx")));
+    const auto removed = std::find_if(events.begin(), events.end(), [](const Heard& h) {
+        return h.type == QAccessible::TextRemoved;
+    });
+    ASSERT_NE(removed, events.end());
+    EXPECT_EQ(removed->position, 0);
+    EXPECT_EQ(removed->text.size(), 65536 - 1);  // "a", "ж" of two bytes, then x
+}
+
+TEST(AccessibleText, OneRunOfNoAttributes) {
+    EditorFixture f;
+    show_text(f, sample);
+    QAccessibleTextInterface* t = text_of(f);
+    ASSERT_NE(t, nullptr);
+    int start = -1, end = -1;
+    EXPECT_EQ(t->attributes(5, &start, &end), QString());
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 18);
 }
 
 }  // namespace
