@@ -205,6 +205,8 @@ void TextArea::connect_notifications() {
                     if (on_new_edit) on_new_edit();
                 }
             }
+            // What stands before an edit keeps its code units.
+            if (utf16_anchor.pos > position) utf16_anchor = {};
             if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
                 if (accessibility_watch.before_insert)
                     accessibility_watch.before_insert(position, length);
@@ -717,6 +719,7 @@ void TextArea::show_document(Document doc, ViewState state) {
 void TextArea::index_utf16() const {
     const Document doc = document();
     if (indexed == doc) return;
+    utf16_anchor = {};
     send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
          QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
     indexed = doc;
@@ -733,12 +736,24 @@ Pos TextArea::utf16_from_position(Pos pos) const {
     index_utf16();
     pos = std::clamp<Pos>(pos, 0, length());
     const Pos line = line_from_position(pos);
+    Pos from = line_start(line);
     Pos units =
         send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<std::uintptr_t>(line),
              QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    // The component's index knows line starts only: within a line the count starts from the
+    // nearer of its start and the last place converted (on a long line, the caret's).
+    if (utf16_anchor.pos >= 0 && std::abs(utf16_anchor.pos - pos) < pos - from) {
+        from = utf16_anchor.pos;
+        units = utf16_anchor.units;
+    }
     // Counted here rather than by SCI_COUNTCODEUNITS, which steps one character at a time.
-    for_each_piece(line_start(line), pos,
-                   [&](std::string_view piece) { units += utf16::units(piece); });
+    if (from <= pos)
+        for_each_piece(from, pos, [&](std::string_view piece) { units += utf16::units(piece); });
+    else
+        for_each_piece(pos, from, [&](std::string_view piece) { units -= utf16::units(piece); });
+    const std::string_view at = view(pos, pos + 1);
+    if (at.empty() || (static_cast<unsigned char>(at[0]) & 0xC0) != 0x80)
+        utf16_anchor = {pos, units};
     return units;
 }
 
@@ -748,12 +763,19 @@ Pos TextArea::position_from_utf16(Pos offset) const {
     const Pos line =
         send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, static_cast<std::uintptr_t>(offset),
              QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
-    Pos left = offset - send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
-                             static_cast<std::uintptr_t>(line),
-                             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    const Pos line_units =
+        send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<std::uintptr_t>(line),
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    Pos pos = line_start(line);
+    Pos left = offset - line_units;
+    // Forward from the last place converted where it stands on this line before the offset.
+    if (utf16_anchor.pos >= pos && utf16_anchor.units >= line_units &&
+        utf16_anchor.units <= offset) {
+        pos = utf16_anchor.pos;
+        left = offset - utf16_anchor.units;
+    }
     // Not SCI_POSITIONRELATIVECODEUNITS: asked for an offset inside a surrogate pair, it walks on
     // to the end of the document and answers 0.
-    Pos pos = line_start(line);
     bool done = false;
     for_each_piece(pos, line_start(line + 1), [&](std::string_view piece) {
         if (done) return;
@@ -762,6 +784,7 @@ Pos TextArea::position_from_utf16(Pos offset) const {
         left -= p.units;
         done = p.bytes < piece.size();
     });
+    utf16_anchor = {pos, offset - left};
     return pos;
 }
 
@@ -770,6 +793,7 @@ void TextArea::drop_utf16_index() {
         send(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX,
              QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
     indexed = 0;
+    utf16_anchor = {};
 }
 
 bool TextArea::keeps_utf16_index() const {

@@ -300,6 +300,12 @@ class TextArea {
   private:
     // The document whose line index of code units this adapter keeps (0: none).
     mutable Document indexed = 0;
+    // The last place converted and its code units, while nothing before it has changed.
+    struct Utf16Anchor {
+        Pos pos = -1;
+        Pos units = 0;
+    };
+    mutable Utf16Anchor utf16_anchor;
     void index_utf16() const;
     void turn_off_foreign_gestures();
     void connect_notifications();

@@ -9,12 +9,14 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/accessibility.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/random_text.h"
 
 namespace {
 
@@ -478,6 +480,102 @@ TEST(AccessibleText, OneRunOfNoAttributes) {
     EXPECT_EQ(t->attributes(5, &start, &end), QString());
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 18);
+}
+
+}  // namespace
+
+namespace {
+
+// Code units of the first `pos` bytes, by Qt's own decoder.
+Pos reference_units(const std::string& text, Pos pos) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(pos)).size();
+}
+
+TEST(AccessibleText, OffsetsAgreeWithQtAcrossRandomEdits) {
+    // Conversions both ways between random edits: the line index and the last place converted
+    // must both follow every edit, before it and after it.
+    QWidget parent;
+    TextArea area(&parent);
+    std::mt19937 rng(2020);
+    const std::vector<std::string> pieces = {
+        "a", "bc", " ", "\n", "ж", "€", "\xF0\x9F\x98\x80", "\r\n", "\r", "xyz\n"};
+    area.add_text(random_text(rng, pieces, 300));
+    for (int round = 0; round < 400; ++round) {
+        const std::string text = area.text();
+        const auto starts = [&] {
+            std::vector<Pos> out;
+            for (std::size_t i = 0; i <= text.size(); ++i)
+                if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                    out.push_back(static_cast<Pos>(i));
+            return out;
+        }();
+        const auto any_start = [&] {
+            return starts[std::uniform_int_distribution<std::size_t>(0, starts.size() - 1)(rng)];
+        };
+        for (int q = 0; q < 4; ++q) {
+            const Pos pos = any_start();
+            const Pos units = reference_units(text, pos);
+            ASSERT_EQ(area.utf16_from_position(pos), units) << "round " << round << " at " << pos;
+            ASSERT_EQ(area.position_from_utf16(units), pos) << "round " << round;
+        }
+        ASSERT_EQ(area.utf16_length(), reference_units(text, static_cast<Pos>(text.size())));
+        const Pos at = any_start();
+        if (random_int(rng, 0, 2) == 0 && at < static_cast<Pos>(text.size())) {
+            Pos end = at;
+            for (int k = random_int(rng, 1, 5); k > 0 && end < static_cast<Pos>(text.size()); --k)
+                end = area.position_after(end);
+            area.delete_range(at, end - at);
+        } else {
+            area.insert_text(at, random_text(rng, pieces, random_int(rng, 1, 4)));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct LineEndEdit {
+    const char* name;
+    const char* text;
+    bool insert;
+    Pos at, length;  // length: bytes deleted
+    const char* bytes;
+};
+
+TEST(AccessibleText, OffsetsFollowEditsAroundCrLf) {
+    // Edits that cut a CR LF pair, make one or join a CR to an LF: the component's index of
+    // code units went wrong by a line's width after some of them (the first three here).
+    const LineEndEdit edits[] = {
+        {"delete from the LF of a CRLF", "ab\r\ncd\nef", false, 3, 2, ""},
+        {"insert between CR and LF", "ab\r\ncd\nef", true, 3, 0, "x"},
+        {"insert an LF after a CR", "ab\rcd\nef", true, 3, 0, "\n"},
+        {"delete what stands between a CR and an LF", "ab\rX\ncd", false, 3, 1, ""},
+        {"insert a line end between CR and LF", "ab\r\ncd", true, 3, 0, "\n"},
+        {"insert text ending in CR before an LF", "ab\ncd", true, 2, 0, "x\r"},
+        {"delete the CR of a CRLF", "ab\r\ncd\nef", false, 2, 1, ""},
+        {"delete to between CR and LF", "ab\r\ncd\nef", false, 1, 2, ""},
+        {"delete a whole CRLF", "ab\r\ncd\nef", false, 2, 2, ""},
+        {"insert a CRLF", "ab\ncd\nef", true, 1, 0, "\r\n"},
+        {"delete across lines ended by CR", "ab\rcd\ref\ngh", false, 1, 6, ""},
+    };
+    for (const LineEndEdit& e : edits) {
+        SCOPED_TRACE(e.name);
+        QWidget parent;
+        TextArea area(&parent);
+        area.add_text(e.text);
+        area.utf16_length();  // the index made before the edit
+        if (e.insert)
+            area.insert_text(e.at, e.bytes);
+        else
+            area.delete_range(e.at, e.length);
+        const std::string text = area.text();
+        for (Pos line = 0; line < area.line_count(); ++line) {
+            const Pos start = area.line_start(line);
+            EXPECT_EQ(area.utf16_from_position(start), reference_units(text, start)) << line;
+        }
+        EXPECT_EQ(area.utf16_length(), reference_units(text, static_cast<Pos>(text.size())));
+    }
 }
 
 }  // namespace
