@@ -3,9 +3,8 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFontMetrics>
 #include <QHash>
-#include <QPointer>
+#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
@@ -115,8 +114,10 @@ AreaLink::~AreaLink() {
 
 QString AreaLink::text_between(Pos begin, Pos end) const {
     QString out;
+    // One decoder over both pieces: the buffer's gap may stand inside a character.
+    QStringDecoder utf8(QStringDecoder::Utf8);
     area.for_each_piece(begin, end, [&](std::string_view piece) {
-        out += QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+        out += utf8(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
     });
     return out;
 }
