@@ -103,7 +103,12 @@ AreaLink::AreaLink(TextArea& a, std::function<bool()> m)
                 report_pending();
                 report_caret();
             },
-        .document_shown = [this] { caret_stale = true; },
+        .document_shown =
+            [this] {
+                caret_stale = true;
+                // An index kept from a time a client was active goes once no one asks.
+                if (!client_active()) area.drop_utf16_index();
+            },
     };
 }
 

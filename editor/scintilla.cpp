@@ -703,9 +703,11 @@ TextArea::ViewState TextArea::leave_document() {
 }
 
 void TextArea::show_document(Document doc, ViewState state) {
-    // The index is kept for the document shown only: it costs 4 bytes a line and the work of
-    // following every edit.
-    drop_utf16_index();
+    // A document left keeps its index of code units, if it has one, so that coming back to it
+    // (an undo over an open) does not count it again: 3.6 s for 1 GB. The index goes with the
+    // document, or when it is shown with no client to ask (see the accessibility watch).
+    indexed = 0;
+    utf16_anchor = {};
     send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, doc);
     configure_document();
     redo_steps = state.redo_steps;
@@ -720,8 +722,10 @@ void TextArea::index_utf16() const {
     const Document doc = document();
     if (indexed == doc) return;
     utf16_anchor = {};
-    send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
-         QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    // Made once per document: one that kept its index while another was shown has it still.
+    if (!keeps_utf16_index())
+        send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
     indexed = doc;
 }
 
@@ -789,7 +793,8 @@ Pos TextArea::position_from_utf16(Pos offset) const {
 }
 
 void TextArea::drop_utf16_index() {
-    if (indexed != 0 && indexed == document())
+    // Only this adapter makes the index, once per document: one release frees it.
+    if (keeps_utf16_index())
         send(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX,
              QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
     indexed = 0;

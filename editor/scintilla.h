@@ -264,15 +264,17 @@ class TextArea {
     void outlive(std::future<void> work);
 
     // Offsets in UTF-16 code units, which Qt's accessibility counts in. The first of these calls
-    // on a document shown makes the component keep a line index of code units for it (about
-    // 0.3 s once for 100 MB; then it follows each edit for next to nothing); the index goes when
-    // another document is shown. A call then costs a lookup in it and a count within one line.
-    // Nothing calls them unless a screen reader (or another accessibility client) asks.
+    // on a document makes the component keep a line index of code units for it (about 0.36 s
+    // once for 100 MB, 4 bytes a line; then it follows each edit for next to nothing), which the
+    // document keeps while others are shown. A call then costs a lookup in it and a count
+    // within one line, from the nearer of its start and the last place converted. Nothing calls
+    // them unless a screen reader (or another accessibility client) asks.
     Pos utf16_length() const;
     Pos utf16_from_position(Pos pos) const;
     // The start of the character that holds code unit `offset` (clamped to the document).
     Pos position_from_utf16(Pos offset) const;
-    // Whether the component keeps that index for the document shown; dropping it frees it.
+    // Whether the component keeps that index for the document shown; dropping it frees it (the
+    // next call makes it again).
     bool keeps_utf16_index() const;
     void drop_utf16_index();
     // The character under a point of the viewport, or -1 where there is none.

@@ -579,3 +579,34 @@ TEST(AccessibleText, OffsetsFollowEditsAroundCrLf) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccessibleText, ADocumentKeepsItsIndexWhileAClientAsks) {
+    // Undo over New (or an open) shows the document before it again: with a client active its
+    // index of code units is still there, not counted again (3.6 s for 1 GB).
+    EditorFixture f;
+    show_text(f, "ab\ncd");
+    QAccessible::setActive(true);
+    ASSERT_NE(text_of(f), nullptr);
+    EXPECT_EQ(text_of(f)->characterCount(), 5);
+    const TextArea::Document first = f.area().document();
+    f.app().new_file();
+    f.settle();
+    ASSERT_NE(f.area().document(), first);
+    f.app().undo_action();
+    f.settle();
+    ASSERT_EQ(f.area().document(), first);
+    EXPECT_TRUE(f.area().keeps_utf16_index());
+    EXPECT_EQ(text_of(f)->characterCount(), 5);
+    // Without a client, a document shown lets its index go.
+    f.app().redo_action();
+    f.settle();
+    QAccessible::setActive(false);
+    f.app().undo_action();
+    f.settle();
+    ASSERT_EQ(f.area().document(), first);
+    EXPECT_FALSE(f.area().keeps_utf16_index());
+}
+
+}  // namespace
