@@ -88,7 +88,7 @@ fi
 
 # A real click at the left edge of "f" (offset 3), found by the character's rectangle on the bus.
 # It also gives the window the focus: there is no window manager.
-if ! read -r CX CY CW CH < <("$PY" "$HERE/a11y.py" extents "$APP" "$AREA" 3 2>/dev/null) ||
+if ! read -r CX CY CW CH < <("$PY" "$HERE/a11y.py" char-extents "$APP" "$AREA" 3 2>/dev/null) ||
     ((CW <= 0 || CH <= 0)); then
     fail "the bus gives the rectangle of the character at offset 3"
     finish

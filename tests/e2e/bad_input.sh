@@ -24,7 +24,7 @@ START=$EPOCHREALTIME
 # shellcheck source=lib.sh
 source "$HERE/lib.sh"
 
-require_tools Xvfb xdotool xdpyinfo dbus-daemon "$PY" /usr/libexec/at-spi-bus-launcher
+require_tools Xvfb xdotool xdpyinfo xwininfo dbus-daemon "$PY" /usr/libexec/at-spi-bus-launcher
 
 begin_run bad APP LAUNCHER_PID BUS_PID
 APP=""

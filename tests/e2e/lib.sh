@@ -151,11 +151,32 @@ start_a11y_bus() {
     unset XDG_RUNTIME_DIR
 }
 
+# Whether X window W is a popup (a menu, a completer's list): the only windows that bypass the
+# window manager. A popup carries the program's name as its title, as a plain dialog does.
+is_popup() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
+}
+
+# Waits up to 3 s until program PID shows no popup: the completer list that a file dialog's name
+# field opens while a path is typed takes the next Return for itself.
+no_popup() {
+    local w shown
+    for _ in $(seq 60); do
+        shown=0
+        for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+            is_popup "$w" && shown=1
+        done
+        ((shown)) || return 0
+        sleep 0.05
+    done
+}
+
 # Types PATH into the focused text field of program PID (the name field of a file dialog that
 # has just opened) and makes sure, through the accessibility bus, that the field holds exactly
 # PATH. A dialog that has only just been mapped may drop the first keys on a slow machine, so
 # the keys are typed only once the field has the focus, and typed again (over a select-all)
-# while the field holds something else. Needs start_a11y_bus. Fails after 10 s.
+# while the field holds something else; then waits for the completer popup to close, so that a
+# Return typed next reaches the dialog. Needs start_a11y_bus. Fails after 10 s.
 type_path() {
     local pid=$1 path=$2 text
     for _ in $(seq 100); do
@@ -167,7 +188,10 @@ type_path() {
         xdotool type --delay 5 "$path"
         for _ in $(seq 20); do
             text=$(/usr/bin/python3 "$E2E_DIR/a11y.py" focused "$pid" 2>/dev/null)
-            [[ $text == "$path" ]] && return 0
+            if [[ $text == "$path" ]]; then
+                no_popup "$pid"
+                return 0
+            fi
             sleep 0.1
         done
     done
