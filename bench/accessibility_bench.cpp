@@ -133,8 +133,16 @@ void accessibility_bench(bench::Report& r) {
         QAccessibleTextInterface* t =
             QAccessible::queryAccessibleInterface(line.widget())->textInterface();
         sink += t->characterCount();
-        r.push_back({"cursorPosition at the end of a 10 MB line",
+        r.push_back({"cursorPosition at the end of a 10 MB line, asked again",
                      figures(timed(50, [&](int) { sink += t->cursorPosition(); }))});
+        // Nothing converted near the place asked: counted from the line's start.
+        const int end = t->characterCount();
+        r.push_back(
+            {"  ... the character at either end of it in turn", figures(timed(50, [&](int i) {
+                 int s = 0, e = 0;
+                 sink += int(t->textAtOffset(i % 2 ? end - 1 : 0, QAccessible::CharBoundary, &s, &e)
+                                 .size());
+             }))});
     }
     if (sink == 42) r.push_back({"", ""});  // keeps the calls from being optimised away
 }

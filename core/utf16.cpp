@@ -20,12 +20,23 @@ SKERRIN_POPCNT std::int64_t units(std::string_view text) {
 
 Prefix prefix(std::string_view text, std::int64_t count) {
     std::int64_t taken = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Eight ASCII bytes are eight code units: a long line is mostly walked a word at a time
+        // (a byte at a time took 9 ms for 10 MB).
+        if (i + 8 <= text.size() && taken + 8 <= count &&
+            (utf8::load_word(text.data() + i) & utf8::high_bits) == 0) {
+            i += 8;
+            taken += 8;
+            continue;
+        }
         const auto b = static_cast<unsigned char>(text[i]);
-        if (utf8::is_continuation(b)) continue;
-        const int width = b >= 0xF0 ? 2 : 1;
-        if (taken + width > count) return {i, taken};
-        taken += width;
+        if (!utf8::is_continuation(b)) {
+            const int width = b >= 0xF0 ? 2 : 1;
+            if (taken + width > count) return {i, taken};
+            taken += width;
+        }
+        ++i;
     }
     return {text.size(), taken};
 }

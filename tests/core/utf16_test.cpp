@@ -70,6 +70,34 @@ struct Cut {
     std::int64_t units;
 };
 
+TEST(Utf16Prefix, AgreesWithADecoderOnRandomText) {
+    // Every count over random text against the code points decoded one at a time.
+    std::mt19937 rng(16);
+    const std::vector<std::string> pieces = {"a", "abcdefghij",       " ",  "\n",
+                                             "ж", "\xF0\x9F\x98\x80", "xyz"};
+    for (int round = 0; round < 100; ++round) {
+        const std::string text = random_text(rng, pieces, random_int(rng, 0, 30));
+        std::vector<std::pair<std::size_t, std::int64_t>> starts;  // byte, units before it
+        std::int64_t units = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            starts.emplace_back(i, units);
+            const utf8::Character c = utf8::decode(text, i);
+            units += c.code_point > 0xFFFF ? 2 : 1;
+            i += c.length;
+        }
+        starts.emplace_back(text.size(), units);
+        for (std::int64_t count = 0; count <= units + 1; ++count) {
+            // The last start whose units do not pass the count.
+            std::pair<std::size_t, std::int64_t> want = starts.front();
+            for (const auto& s : starts)
+                if (s.second <= count) want = s;
+            const utf16::Prefix p = utf16::prefix(text, count);
+            ASSERT_EQ(p.bytes, want.first) << text << " " << count;
+            ASSERT_EQ(p.units, want.second) << text << " " << count;
+        }
+    }
+}
+
 TEST(Utf16Prefix, StopsAtCharacterStarts) {
     const std::string emoji = "\xF0\x9F\x98\x80";
     const Cut cases[] = {
@@ -88,6 +116,11 @@ TEST(Utf16Prefix, StopsAtCharacterStarts) {
          "ab",
          1, 3, 1},
         {"CR and LF are one unit each", "a\r\nb", 2, 2, 2},
+        {"inside a long ASCII run", std::string(40, 'a'), 21, 21, 21},
+        {"a pair after ASCII words", std::string(16, 'a') + emoji + std::string(9, 'b'), 17, 16,
+         16},
+        {"ASCII words after a pair", emoji + std::string(20, 'c'), 13, 15, 13},
+        {"cyrillic between words", std::string(8, 'a') + "ж" + std::string(8, 'b'), 12, 13, 12},
     };
     for (const Cut& c : cases) {
         SCOPED_TRACE(c.name);
