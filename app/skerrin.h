@@ -151,8 +151,6 @@ class Skerrin {
     QString status_text();
     // Whether the document text equals `text`, compared in place without a copy.
     bool document_equals(const QByteArray& text) const;
-    // A copy of the document text.
-    QByteArray document_text() const;
     // Whether the document text equals the text last loaded or saved: at once when the undo
     // history stands at the save point set with `last_saved_content`, else by its digest.
     bool document_is_saved() const;

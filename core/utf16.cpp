@@ -13,7 +13,7 @@ constexpr std::uint64_t four_byte_leads(std::uint64_t v) {
 }
 }  // namespace
 
-SKERRIN_POPCNT std::int64_t units(std::string_view text) {
+std::int64_t units(std::string_view text) {
     return static_cast<std::int64_t>(text.size()) - utf8::count_continuation_bytes(text) +
            utf8::count_lanes(text, four_byte_leads);
 }

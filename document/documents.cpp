@@ -48,9 +48,7 @@ Pos edit_room(std::size_t length) {
     return static_cast<Pos>(std::min<std::size_t>(length / 16, std::size_t(1) << 20) + 4096);
 }
 
-// Files are read in blocks of this size: no whole copy of a file ever stands beside the
-// document, and each block stays in the processor's caches while it is checked and inserted.
-constexpr qint64 load_block = 1 << 20;
+constexpr qint64 load_block = qint64(load_stream::block_bytes);
 
 char* volatile allocation_probe = nullptr;
 
@@ -150,16 +148,6 @@ class ProgressReport {
     std::chrono::milliseconds interval;
     clock::time_point last_step;
 };
-
-// A copy of the text of `area`. Throws std::bad_alloc when there is no memory for it.
-QByteArray copy_of(const TextArea& area) {
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(area.length()));
-    area.for_each_piece([&](std::string_view piece) {
-        out.append(piece.data(), static_cast<qsizetype>(piece.size()));
-    });
-    return out;
-}
 
 }  // namespace
 
@@ -414,10 +402,6 @@ void Skerrin::open_file_by_path(const QString& file_path) {
     update_line_numbers();
     update_status_bar();
     after_long_work();
-}
-
-QByteArray Skerrin::document_text() const {
-    return copy_of(*text_area);
 }
 
 bool Skerrin::document_equals(const QByteArray& text) const {

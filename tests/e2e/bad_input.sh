@@ -31,7 +31,7 @@ APP=""
 BUS_PID=""
 LAUNCHER_PID=""
 
-start_xvfb 400 100
+start_xvfb
 start_a11y_bus
 
 mkdir -p "$TMP/in"

@@ -27,7 +27,7 @@ APP_PID=""
 BUS_PID=""
 LAUNCHER_PID=""
 
-start_xvfb $((800 + RANDOM % 100)) 100
+start_xvfb
 # The paths typed into the file dialogs are checked through the accessibility bus.
 start_a11y_bus
 setxkbmap -layout us 2>/dev/null || true

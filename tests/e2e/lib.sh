@@ -37,13 +37,45 @@ display_free() {
     [[ ! -e /tmp/.X11-unix/X$1 && ! -e /tmp/.X$1-lock ]]
 }
 
-# Starts Xvfb on the first free display of FIRST..FIRST+COUNT-1 that accepts connections and sets
-# DISP and XVFB_PID. Another run may take a number between our check and Xvfb's lock, so a server
-# that dies at start means "try the next number", not failure.
+# The display numbers the scripts may take, from SKERRIN_DISPLAYS ("FIRST-LAST", default
+# 100-999): runs that share a machine (CI jobs, several work trees) each give theirs a range of
+# its own. Sets DISPLAYS to the numbers of the range, starting at a random one and wrapping
+# round, so that runs within one range seldom reach for the same number at once.
+display_range() {
+    local range=${SKERRIN_DISPLAYS:-100-999} first last count start k
+    if [[ ! $range =~ ^([0-9]+)-([0-9]+)$ ]] || ((BASH_REMATCH[1] > BASH_REMATCH[2])); then
+        fail "SKERRIN_DISPLAYS names a range of display numbers, FIRST-LAST (it is \"$range\")"
+        finish
+    fi
+    first=$((10#${BASH_REMATCH[1]}))
+    last=$((10#${BASH_REMATCH[2]}))
+    count=$((last - first + 1))
+    start=$((RANDOM % count))
+    DISPLAYS=()
+    for ((k = 0; k < count; k++)); do DISPLAYS+=($((first + (start + k) % count))); done
+}
+
+# Sets FREE_DISPLAY to a display number of the range that no server holds (empty if none is).
+free_display() {
+    local n
+    FREE_DISPLAY=""
+    display_range
+    for n in "${DISPLAYS[@]}"; do
+        if display_free "$n"; then
+            FREE_DISPLAY=$n
+            return
+        fi
+    done
+}
+
+# Starts Xvfb on a free display of the range that accepts connections and sets DISP and
+# XVFB_PID. Another run may take a number between our check and Xvfb's lock, so a server that
+# dies at start means "try the next number", not failure.
 start_xvfb() {
-    local first=$1 count=$2 n
+    local n
     DISP=""
-    for n in $(seq "$first" $((first + count - 1))); do
+    display_range
+    for n in "${DISPLAYS[@]}"; do
         display_free "$n" || continue
         Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x900x24}" -noreset -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
         XVFB_PID=$!

@@ -19,6 +19,7 @@
 
 #include "editor/scintilla.h"
 #include "search/find_dialog.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 
@@ -152,7 +153,7 @@ const Case cases[] = {
     {"the menu's upper case of a small selection in a big document",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
-         f.area().select(0, 3);
+         f.area().select_keeping_view(0, 3);
      },
      [](EditorFixture& f) { click_menu(f, "Инструменты", "Перевести в ВЕРХНИЙ регистр"); }, false},
 };
@@ -162,12 +163,7 @@ class WaitCursorTable : public ::testing::TestWithParam<Case> {};
 TEST_P(WaitCursorTable, ShowsForLongWorkOnly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.py");
-    {
-        const std::string text = big_text();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), qint64(text.size()));
-    }
+    write_bytes(path, big_text());
     EditorFixture f;
     SkerrinInternals::set_edit_speeds(f.app(), qint64(4) << 20);
     GetParam().prepare(f, path);
@@ -242,11 +238,7 @@ TEST_P(SwitchTable, ShowsNoWaitCursor) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.py");
     const std::string text = big_text();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), qint64(text.size()));
-    }
+    write_bytes(path, text);
     EditorFixture f;
     SkerrinInternals::set_edit_speeds(f.app(), qint64(4) << 20);
     GetParam().prepare(f, path);
