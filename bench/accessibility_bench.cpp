@@ -37,7 +37,7 @@ void accessibility_bench(bench::Report& r) {
     // Room for the typing below, as an open of the file gives it.
     area.reserve(static_cast<Pos>(doc.size()) + (1 << 20));
     area.add_text(doc);
-    area.set_caret(area.length());
+    area.move_caret_and_show(area.length());
     area.scroll_to_caret();
     w.idle();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(area.widget());
@@ -101,13 +101,6 @@ void accessibility_bench(bench::Report& r) {
     const QRect shown = text->characterRect(end - 5);
     r.push_back({"offsetAtPoint",
                  figures(timed(n, [&](int) { sink += text->offsetAtPoint(shown.center()); }))});
-    // The stock interface's way, once: counting from the start of the document.
-    {
-        const auto start = bench::Clock::now();
-        sink += int(area.characters_between(0, area.length()));
-        r.push_back({"  (the stock way: counting characters from the start, once)",
-                     bench::format_ms(bench::ms_since(start))});
-    }
     // Typed keys at the end, each reported (insert and caret events) before the next.
     QWidget* target = area.widget();
     r.push_back({"typed key at the end, reported, until painted", figures(timed(300, [&](int i) {
@@ -128,7 +121,7 @@ void accessibility_bench(bench::Report& r) {
         TextArea& line = lw.area();
         const std::string one(std::size_t(10) * 1024 * 1024, 'x');
         line.add_text(one);
-        line.set_caret(line.length());
+        line.move_caret_and_show(line.length());
         lw.idle();
         QAccessibleTextInterface* t =
             QAccessible::queryAccessibleInterface(line.widget())->textInterface();

@@ -266,13 +266,13 @@ class EditorAccessible : public QAccessibleWidget,
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override {
         AreaLink* l = link();
-        if (l && index == 0) l->area.set_empty_selection(l->area.caret());
+        if (l && index == 0) l->area.move_caret_keeping_view(l->area.caret());
     }
     void setSelection(int index, int start, int end) override {
         AreaLink* l = link();
         if (!l || index != 0) return;
         // The caret at the end the client names last, as a drag from `start` leaves it.
-        l->area.set_selection(start_of(start), end_of(end));
+        l->area.select_and_show(start_of(start), end_of(end));
     }
 
     int cursorPosition() const override {
@@ -280,7 +280,7 @@ class EditorAccessible : public QAccessibleWidget,
         return l ? as_offset(l->area.utf16_from_position(l->area.caret())) : 0;
     }
     void setCursorPosition(int offset) override {
-        if (AreaLink* l = link()) l->area.set_caret(start_of(offset));
+        if (AreaLink* l = link()) l->area.move_caret_and_show(start_of(offset));
     }
 
     QString text(int start, int end) const override {

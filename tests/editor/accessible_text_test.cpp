@@ -34,7 +34,7 @@ QAccessibleTextInterface* text_of(EditorFixture& f) {
 void show_text(EditorFixture& f, const std::string& bytes) {
     f.area().clear_all();
     f.area().add_text(bytes);
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     f.settle();
 }
 
@@ -174,7 +174,7 @@ TEST(AccessibleText, CaretAndSelectionInCodeUnits) {
     };
     for (const Caret& c : carets) {
         SCOPED_TRACE(c.name);
-        a.set_caret(c.pos);
+        a.move_caret_and_show(c.pos);
         EXPECT_EQ(t->cursorPosition(), c.offset);
         t->setCursorPosition(0);
         EXPECT_EQ(a.caret(), 0);
@@ -368,7 +368,7 @@ std::string describe(const std::vector<Heard>& events) {
 TEST(AccessibleTextEvents, TypingAndDeleting) {
     EditorFixture f;
     show_text(f, "ab\n\xD0\xB6\xD1\x83\xD0\xBA");  // "ab\nжук": 6 code units
-    f.area().set_caret(f.area().length());
+    f.area().move_caret_and_show(f.area().length());
     f.settle();
     Listening listening(f);
     QWidget* target = f.area().widget();
@@ -418,7 +418,7 @@ TEST(AccessibleTextEvents, NothingIsCountedWithoutAClient) {
     show_text(f, "ab\ncd");
     // Qt's own flag, which stays off offscreen; what counts here is what its observers hear.
     ASSERT_FALSE(QAccessible::isActive());
-    f.area().set_caret(f.area().length());
+    f.area().move_caret_and_show(f.area().length());
     f.type("xyz");
     f.key(Qt::Key_Backspace);
     f.settle();
