@@ -3,7 +3,8 @@
 # session bus and the accessibility bus of its own, its text, caret and character count read
 # through AT-SPI (org.a11y.atspi.Text) after real keys typed (Latin and Cyrillic, through a
 # keyboard with a US and a Russian group) and real clicks, on a document that starts with a
-# character outside the BMP (two UTF-16 code units). Usage: a11y_text.sh <path-to-skerrin>
+# character outside the BMP (two UTF-16 code units); then the text-changed and caret-moved events
+# the bus carries as keys delete and type. Usage: a11y_text.sh <path-to-skerrin>
 set -u
 
 if [[ $# -ne 1 ]]; then
@@ -19,8 +20,9 @@ source "$HERE/lib.sh"
 
 require_tools Xvfb xdotool xdpyinfo setxkbmap dbus-daemon "$PY" /usr/libexec/at-spi-bus-launcher
 
-begin_run a11y_text APP LAUNCHER_PID BUS_PID
+begin_run a11y_text APP LAUNCHER_PID BUS_PID LISTENER
 APP=""
+LISTENER=""
 BUS_PID=""
 LAUNCHER_PID=""
 
@@ -38,6 +40,12 @@ unset XDG_RUNTIME_DIR
 # A keyboard with a US and a Russian group, for Cyrillic letters typed as real keys (xdotool type
 # would remap a spare keycode, which Qt reads too late); the US group stays active.
 setxkbmap -layout us,ru
+
+# A screen reader's ears, open before the program starts: Qt asks the registry at start-up which
+# events anyone listens to.
+"$PY" "$HERE/a11y.py" listen 120 >"$TMP/events" 2>"$TMP/listen.err" &
+LISTENER=$!
+for _ in $(seq 50); do grep -q '^ready' "$TMP/events" && break; sleep 0.1; done
 
 AREA="Текст документа"
 # 😀 is 0-1, the space 2, "first" 3-7, the LF 8; "вторая" 9-14 and its LF 15: 16 code units.
@@ -113,6 +121,24 @@ xdotool type --delay 30 "ok"
 "$PY" "$HERE/xkeys.py" group 0 >/dev/null
 expect_area "${PAIR}first"$'\n'"$SECOND"$'\n'"okда" 19 \
     "Latin and Cyrillic keys typed at the end: the text and the caret follow"
+
+# What a screen reader heard as the last keys changed the text: the bus's text-changed and
+# caret-moved events, in code units after the pair.
+mine() { awk -v pid="$APP" '$1 == pid { $1 = ""; print substr($0, 2) }' "$TMP/events"; }
+MARK=$(mine | wc -l)
+xdotool key --delay 50 BackSpace BackSpace exclam
+WANT='delete 18 1 "а";caret 18;delete 17 1 "д";caret 17;insert 17 1 "!";caret 18;'
+HEARD=""
+for _ in $(seq 50); do
+    HEARD=$(mine | tail -n +$((MARK + 1)) | tr '\n' ';')
+    [[ $HEARD == "$WANT" ]] && break
+    sleep 0.1
+done
+if [[ $HEARD == "$WANT" ]]; then
+    pass "the bus tells each change and caret move: $HEARD"
+else
+    fail "the bus should tell \"$WANT\", told \"$HEARD\" ($(tail -n1 "$TMP/listen.err" 2>/dev/null))"
+fi
 
 kill "$APP" 2>/dev/null
 wait "$APP" 2>/dev/null
