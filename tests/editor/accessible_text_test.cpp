@@ -16,6 +16,7 @@
 #include "editor/accessibility.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
@@ -266,6 +267,20 @@ TEST(AccessibleText, EditsAsUndoSteps) {
         a.undo();
         EXPECT_EQ(a.text(), sample);
     }
+}
+
+TEST(AccessibleText, NoEditWhileAFileIsReadOrWritten) {
+    EditorFixture f;
+    show_text(f, "abc");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.area().widget());
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->editableTextInterface(), nullptr);
+    SkerrinInternals::busy(f.app()) = true;
+    iface->editableTextInterface()->insertText(0, "x");
+    EXPECT_EQ(f.area().text(), "abc");
+    SkerrinInternals::busy(f.app()) = false;
+    iface->editableTextInterface()->insertText(0, "x");
+    EXPECT_EQ(f.area().text(), "xabc");
 }
 
 TEST(AccessibleText, EditsAreRefusedWhileTheProgramSaysNo) {
