@@ -709,7 +709,7 @@ TextArea::ViewState TextArea::leave_document() {
 
 void TextArea::show_document(Document doc, ViewState state) {
     // A document left keeps its index of code units, if it has one, so that coming back to it
-    // (an undo over an open) does not count it again: 3.6 s for 1 GB. The index goes with the
+    // (an undo over an open) does not count it again: about 2 s for 1 GB. The index goes with the
     // document, or when it is shown with no client to ask (see the accessibility watch).
     indexed = 0;
     utf16_anchor = {};

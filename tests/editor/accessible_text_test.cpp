@@ -599,7 +599,7 @@ namespace {
 
 TEST(AccessibleText, ADocumentKeepsItsIndexWhileAClientAsks) {
     // Undo over New (or an open) shows the document before it again: with a client active its
-    // index of code units is still there, not counted again (3.6 s for 1 GB).
+    // index of code units is still there, not counted again (about 2 s for 1 GB).
     EditorFixture f;
     show_text(f, "ab\ncd");
     QAccessible::setActive(true);
