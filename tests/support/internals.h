@@ -29,6 +29,8 @@ struct SkerrinInternals {
         return s.write_bytes;
     }
     static Prompts& prompts(Skerrin& s) { return s.prompts; }
+    // A file being read or written, as the window sees it.
+    static bool& busy(Skerrin& s) { return s.busy; }
     static QString status_text(Skerrin& s) { return s.pane->status_text(); }
     static bool document_equals(const Skerrin& s, const QByteArray& text) {
         return s.document_equals(text);
