@@ -81,26 +81,22 @@ progress_window() {
     return 1
 }
 
-# Clicks "Отмена" of progress dialog $1 and prints the milliseconds from the click until the
-# dialog is gone, or -1. The button is found through the accessibility bus, once its place has
-# held still for a tenth of a second: a dialog that has only just been mapped on a slow machine
-# may not yet have its final size.
+# Clicks "Отмена" of progress dialog $1 (at the dialog's bottom right, where QProgressDialog
+# puts it) and prints the milliseconds from the click until the dialog is gone, or -1. The place
+# is taken once the dialog's geometry has held still for 50 ms: a dialog that has only just been
+# mapped on a slow machine may not have its final size yet. (X answers this, not the program,
+# whose answers wait for its busy event loop.)
 click_cancel() {
-    local d=$1 dx dy dw dh place="" last="" bx by bw bh
-    for _ in $(seq 50); do
-        place=$(/usr/bin/python3 "$HERE/a11y.py" extents "$APP_PID" "Отмена" 2>/dev/null)
+    local d=$1 dx dy dw dh place="" last=""
+    for _ in $(seq 40); do
+        place=$(geometry_of "$d")
         [[ -n $place && $place == "$last" ]] && break
         last=$place
-        sleep 0.1
+        sleep 0.05
     done
-    read -r dx dy dw dh <<<"$(geometry_of "$d")"
+    read -r dx dy dw dh <<<"$place"
     "${XSHOT[@]}" "$TMP/progress.png" "$dx" "$dy" "$dw" "$dh" >/dev/null 2>&1
-    if [[ -z $place ]]; then
-        echo -1
-        return
-    fi
-    read -r bx by bw bh <<<"$place"
-    "${XCLICK[@]}" $((bx + bw / 2)) $((by + bh / 2)) "$d" 2>/dev/null || echo -1
+    "${XCLICK[@]}" $((dx + dw - 45)) $((dy + dh - 27)) "$d" 2>/dev/null || echo -1
 }
 
 # Types path $1 into the file dialog that has just opened and presses Return.
