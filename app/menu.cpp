@@ -90,21 +90,30 @@ void Skerrin::create_menu() {
     auto* bar = new QMenuBar(root);
 
     QMenu* file = add_menu(bar, QStringLiteral("Файл"));
-    command(file, QStringLiteral("Новый файл"), QStringLiteral("Ctrl+N"), [this] { new_file(); });
-    command(file, QStringLiteral("Открыть..."), QStringLiteral("Ctrl+O"), [this] { open_file(); });
-    command(file, QStringLiteral("Сохранить"), QStringLiteral("Ctrl+S"), [this] { save_file(); });
-    command(file, QStringLiteral("Сохранить как..."), QStringLiteral("Ctrl+Shift+S"),
-            [this] { save_file_as(); });
+    // The commands that change the document, or start a load or save, wait while one runs.
+    auto changing = [this](QAction* action) { changing_commands.push_back(action); };
+    changing(command(file, QStringLiteral("Новый файл"), QStringLiteral("Ctrl+N"),
+                     [this] { new_file(); }));
+    changing(command(file, QStringLiteral("Открыть..."), QStringLiteral("Ctrl+O"),
+                     [this] { open_file(); }));
+    changing(command(file, QStringLiteral("Сохранить"), QStringLiteral("Ctrl+S"),
+                     [this] { save_file(); }));
+    changing(command(file, QStringLiteral("Сохранить как..."), QStringLiteral("Ctrl+Shift+S"),
+                     [this] { save_file_as(); }));
     file->addSeparator();
     command(file, QStringLiteral("Выход"), QString(), [this] { confirm_exit(); });
 
     QMenu* edit = add_menu(bar, QStringLiteral("Правка"));
-    command(edit, QStringLiteral("Отменить"), QStringLiteral("Ctrl+Z"), [this] { undo_action(); });
-    command(edit, QStringLiteral("Повторить"), QStringLiteral("Ctrl+Y"), [this] { redo_action(); });
+    changing(command(edit, QStringLiteral("Отменить"), QStringLiteral("Ctrl+Z"),
+                     [this] { undo_action(); }));
+    changing(command(edit, QStringLiteral("Повторить"), QStringLiteral("Ctrl+Y"),
+                     [this] { redo_action(); }));
     edit->addSeparator();
-    command(edit, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"), [this] { cut_text(); });
+    changing(command(edit, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"),
+                     [this] { cut_text(); }));
     command(edit, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"), [this] { copy_text(); });
-    command(edit, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"), [this] { paste_text(); });
+    changing(command(edit, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"),
+                     [this] { paste_text(); }));
     edit->addSeparator();
     command(edit, QStringLiteral("Выделить всё"), QStringLiteral("Ctrl+A"),
             [this] { select_all(); });
@@ -141,14 +150,14 @@ void Skerrin::create_menu() {
     });
 
     QMenu* tools = add_menu(bar, QStringLiteral("Инструменты"));
-    command(tools, QStringLiteral("Найти и заменить..."), QStringLiteral("Ctrl+F"),
-            [this] { show_find_replace_dialog(); });
+    changing(command(tools, QStringLiteral("Найти и заменить..."), QStringLiteral("Ctrl+F"),
+                     [this] { show_find_replace_dialog(); }));
     command(tools, QStringLiteral("Статистика текста"), QString(), [this] { show_statistics(); });
     tools->addSeparator();
-    command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"), QString(),
-            [this] { convert_to_upper(); });
-    command(tools, QStringLiteral("Перевести в нижний регистр"), QString(),
-            [this] { convert_to_lower(); });
+    changing(command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"), QString(),
+                     [this] { convert_to_upper(); }));
+    changing(command(tools, QStringLiteral("Перевести в нижний регистр"), QString(),
+                     [this] { convert_to_lower(); }));
 
     QMenu* view = add_menu(bar, QStringLiteral("Вид"));
     auto* theme_group = new QActionGroup(view);
@@ -183,7 +192,13 @@ void Skerrin::create_menu() {
 
 bool Skerrin::handle_shortcuts(const QKeyEvent& event) {
     // Control letters, and the clipboard keys Shift+Delete, Control+Insert and Shift+Insert.
-    switch (command_of(event)) {
+    const Command pressed = command_of(event);
+    // While a file is read or written, the keys of the commands held back are taken and do
+    // nothing, as their menu items do (the component would act on some of them itself).
+    if (documents->working() && pressed != Command::none && pressed != Command::copy &&
+        pressed != Command::select_all)
+        return true;
+    switch (pressed) {
         case Command::none:
             return false;
         case Command::new_file:

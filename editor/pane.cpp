@@ -91,7 +91,7 @@ void Skerrin::wire_events() {
     gap_timer->setSingleShot(true);
     gap_timer->setInterval(100);
     QObject::connect(gap_timer, &QTimer::timeout, context.get(), [this] {
-        if (busy) {
+        if (documents->working()) {
             gap_timer->start();
             return;
         }

@@ -91,6 +91,10 @@ class TextArea {
     // was set, which means the text is exactly what it was then.
     void set_save_point();
     bool at_save_point() const;
+    // Read-only, the document takes no edit from the user or the program (undo and redo
+    // included); it is a setting of the document shown, not of the view.
+    void set_read_only(bool on);
+    bool read_only() const;
     // The edits between these two undo and redo as one step.
     void begin_undo_group();
     void end_undo_group();

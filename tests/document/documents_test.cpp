@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -74,6 +75,7 @@ TEST_P(LoadTable, LoadsAsTheDocumentText) {
     write_bytes(path, GetParam().bytes);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(f.area().text(), GetParam().text);
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(GetParam().text));
@@ -84,6 +86,7 @@ TEST_P(LoadTable, LoadsAsTheDocumentText) {
     EXPECT_EQ(f.status(), GetParam().status);
     // Saved again unchanged, the file is the document with the platform's line breaks.
     f.app().save_file();
+    f.finish_work();
     EXPECT_EQ(read_bytes(path), on_disk(GetParam().text));
     EXPECT_TRUE(f.prompts.errors.isEmpty());
 }
@@ -119,6 +122,7 @@ TEST_P(BadFileTable, FailsWholeAndLeavesTheDocument) {
     EditorFixture f;
     f.type("keep me");
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_TRUE(f.prompts.errors[0].startsWith("Ошибка|Не удалось открыть файл:\n"));
     EXPECT_TRUE(f.prompts.errors[0].contains(GetParam().description_contains))
@@ -148,7 +152,9 @@ TEST(Open, AFolderAndAMissingPathHaveTheProgramsDescriptions) {
     ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
     EditorFixture f;
     f.app().open_file_by_path(dir.path());
+    f.finish_work();
     f.app().open_file_by_path(missing);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 2);
     EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось открыть файл:\nэто папка, а не файл");
     EXPECT_EQ(f.prompts.errors[1], "Ошибка|Не удалось открыть файл:\nнет такого файла или папки");
@@ -165,6 +171,7 @@ TEST(Open, AFileBeyondWhatTheEditorCanHoldIsRefusedBeforeReading) {
     EditorFixture f;
     f.type("keep");
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_EQ(f.prompts.errors[0],
               "Ошибка|Не удалось открыть файл:\nфайл слишком велик: редактировать можно только "
@@ -241,6 +248,7 @@ TEST_P(NotARegularFile, IsRefusedAtOnceAtStartUpAndOnOpen) {
     EditorFixture f;
     f.type("keep me");
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_EQ(f.prompts.errors[0], expected);
     EXPECT_EQ(f.area().text(), "keep me");
@@ -304,6 +312,7 @@ TEST(Open, TotalsAfterALoadEqualACountOfTheWholeDocument) {
         EditorFixture f;
         f.type("typed first ");
         f.app().open_file_by_path(path);
+        f.finish_work();
         ChangeTracker& tracker = SkerrinInternals::change_tracker(f.app());
         const auto expected = text_stats::count_document(f.area().text());
         EXPECT_EQ(tracker.characters(), expected.characters);
@@ -327,6 +336,7 @@ TEST(Open, TypingAfterALoadCopiesNoText) {
     write_bytes(path, text);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     const char* buffer = f.area().view(0, 1).data();
     f.type("0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(f.area().length(), Pos(text.size()) + 72);
@@ -341,6 +351,7 @@ TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
     f.type("typed");
     f.prompts.open_paths = {path};
     f.app().open_file();
+    f.finish_work();
     EXPECT_EQ(f.prompts.open_dialogs, 1);
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_EQ(f.area().text(), "loaded");
@@ -349,6 +360,7 @@ TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
     EXPECT_EQ(f.app().current_file, path);
     // Cancelled, the open dialog changes nothing.
     f.app().open_file();
+    f.finish_work();
     EXPECT_EQ(f.area().text(), "typed");
 }
 
@@ -358,9 +370,11 @@ TEST(Open, LoadingTheOpenFileAgainRereadsIt) {
     write_bytes(path, "one");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.type(" edited");
     write_bytes(path, "two");
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.area().text(), "two");
     EXPECT_TRUE(f.prompts.questions.isEmpty());
 }
@@ -376,6 +390,7 @@ TEST(New, EmptiesWithoutAskingAndUndoRestores) {
     f.app().undo_action();
     EXPECT_EQ(f.area().text(), "ab cd");
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_EQ(f.prompts.questions.size(), 1);
     EXPECT_TRUE(f.window().isVisible());
 }
@@ -387,8 +402,10 @@ TEST(Save, WritesToTheCurrentFileKeepingItsPermissions) {
     ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0640), 0);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.type("\ny");
     f.app().save_file();
+    f.finish_work();
     EXPECT_EQ(read_bytes(path), on_disk("x\ny"));
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - a.py");
     EXPECT_EQ(f.prompts.save_dialogs, 0);
@@ -396,6 +413,7 @@ TEST(Save, WritesToTheCurrentFileKeepingItsPermissions) {
     ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     f.app().confirm_exit();  // saved: closes without a question
+    f.finish_work();
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_FALSE(f.window().isVisible());
 }
@@ -418,6 +436,7 @@ TEST(Save, WritesFromTheEditorsBufferInBoundedBlocks) {
     };
     f.prompts.save_paths = {path};
     f.app().save_file_as();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), on_disk(expected));
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(expected));
@@ -445,6 +464,7 @@ TEST(Save, AWritableFileInAFolderTheUserMayNotWriteToIsWrittenInPlace) {
 
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.type("new");
     const bool as_root = ::geteuid() == 0;
     uid_t user = 65534;
@@ -465,7 +485,10 @@ TEST(Save, AWritableFileInAFolderTheUserMayNotWriteToIsWrittenInPlace) {
     }
     const bool folder_refuses = !QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
     const bool file_reachable = QFile(path).open(QIODevice::ReadWrite);
-    if (folder_refuses && file_reachable) f.app().save_file();
+    if (folder_refuses && file_reachable) {
+        f.app().save_file();
+        f.finish_work();
+    }
     if (as_root) {
         ::setfsuid(0);
         ::setfsgid(0);
@@ -484,6 +507,7 @@ TEST(Save, WithoutAPathAsksAndACancelChangesNothing) {
     EditorFixture f;
     f.type("text");
     f.app().save_file();
+    f.finish_work();
     EXPECT_EQ(f.prompts.save_dialogs, 1);
     EXPECT_FALSE(f.app().current_file.has_value());
     EXPECT_TRUE(f.app().last_saved_content.empty_text());
@@ -497,6 +521,7 @@ TEST(SaveAs, SetsThePathAndTheTitle) {
     f.type("hello\n");
     f.prompts.save_paths = {path};
     f.app().save_file_as();
+    f.finish_work();
     EXPECT_EQ(read_bytes(path), on_disk("hello\n"));
     EXPECT_EQ(f.app().current_file, path);
     EXPECT_EQ(f.app().last_saved_content, text_digest::of("hello\n"));
@@ -519,6 +544,7 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         return !fail_writes && device.write(data, size) == size;
     };
     f.app().open_file_by_path(original);
+    f.finish_work();
     f.type("new");
     QString target = original;
     switch (GetParam()) {
@@ -538,9 +564,11 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
     }
     if (target == original) {
         f.app().save_file();
+        f.finish_work();
     } else {
         f.prompts.save_paths = {target};
         f.app().save_file_as();
+        f.finish_work();
     }
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_TRUE(f.prompts.errors[0].startsWith("Ошибка|Не удалось сохранить файл:\n"));
@@ -569,6 +597,7 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         // The exit guard's save fails too: the window stays open with the text.
         f.prompts.answers = {Prompts::Answer::yes};
         f.app().confirm_exit();
+        f.finish_work();
         EXPECT_TRUE(f.window().isVisible());
         EXPECT_EQ(f.prompts.errors.size(), 2);
         EXPECT_EQ(read_bytes(original), "old content\n");
@@ -626,6 +655,7 @@ TEST(OutOfMemory, ALoadWithoutMemoryForTheFileFailsAndChangesNothing) {
         AddressSpaceLimit limit(headroom);
         if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().open_file_by_path(path);
+        f.finish_work();
     }
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_EQ(f.prompts.errors[0],
@@ -640,20 +670,28 @@ TEST(OutOfMemory, ASaveNeedsNoCopyOfTheText) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.txt");
     EditorFixture f;
-    f.area().add_text(std::string(big_text, 'x'));
+    // Lines of a hundred bytes: the window paints while the save runs, and laying out one line
+    // of 96 MB would need memory of its own.
+    std::string text;
+    while (text.size() < big_text) text += std::string(99, 'x') + "\n";
+    f.area().add_text(text);
     f.prompts.save_paths = {path};
     {
         // The write needs only small blocks; a copy of the text written would not fit.
         AddressSpaceLimit limit(headroom);
         if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().save_file_as();
+        f.finish_work();
     }
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    EXPECT_EQ(QFileInfo(path).size(), qint64(big_text));
+    EXPECT_EQ(QFileInfo(path).size(),
+              qint64(text.size() + (file_format::platform_line_separator().size() - 1) *
+                                       std::size_t(std::count(text.begin(), text.end(), '\n'))));
     EXPECT_EQ(f.app().current_file, path);
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - big.txt");
-    EXPECT_EQ(f.app().last_saved_content, text_digest::of(std::string(big_text, 'x')));
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of(text));
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_EQ(f.prompts.questions.size(), 0);
 }
 
@@ -662,6 +700,7 @@ TEST(ExitGuard, AsksOnlyWhenTheTextDiffersFromTheSavedText) {
     f.type("a");
     f.key(Qt::Key_Backspace);
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_FALSE(f.window().isVisible());
 }
@@ -672,9 +711,11 @@ TEST(ExitGuard, UndoneChangesAskNothing) {
     write_bytes(path, "abc");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.key(Qt::Key_Backspace);
     f.type("c");
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_FALSE(f.window().isVisible());
 }
@@ -699,6 +740,7 @@ TEST_P(ExitAnswers, ActOnTheAnswer) {
     f.prompts.save_paths = {target};
     f.window().close();  // the title bar's button goes through the exit guard too
     f.settle();
+    f.finish_work();
     ASSERT_EQ(f.prompts.questions.size(), 1);
     EXPECT_EQ(f.prompts.questions[0], "Выход из Skerrin|Вы хотите сохранить изменения в файле?");
     EXPECT_EQ(f.window().isVisible(), !GetParam().closes);
@@ -722,6 +764,7 @@ TEST(ExitGuard, ClosingTheWindowClosesOtherWindowsToo) {
     auto* other = new QDialog(&f.window());
     other->show();
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_FALSE(other->isVisible());
     EXPECT_FALSE(f.window().isVisible());
 }
@@ -813,11 +856,13 @@ TEST_P(LoadSeam, LoadsAsIfReadWhole) {
     write_bytes_to(path, bytes);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     const std::string expected = std::string(block_size - c.before, 'a') + c.loaded + "tail";
     EXPECT_TRUE(f.area().text() == expected);
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(expected));
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.questions.isEmpty());
 }
 
@@ -840,6 +885,7 @@ TEST(Open, AFaultFarIntoTheFileLeavesTheDocumentAndNamesItsPlace) {
     EditorFixture f;
     f.type("keep");
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_TRUE(f.prompts.errors[0].contains(QString::number(block_size + 10)))
         << f.prompts.errors[0].toStdString();
@@ -856,6 +902,7 @@ TEST(ExitGuard, AgreesWithAWholeTextComparison) {
     write_bytes_to(path, "start\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     std::string saved = "start\n";
     std::mt19937 rng(3);
     TextArea& area = f.area();
@@ -882,11 +929,13 @@ TEST(ExitGuard, AgreesWithAWholeTextComparison) {
                 break;
             case 6:
                 f.app().save_file();
+                f.finish_work();
                 saved = area.text();
                 break;
             default:
                 if (step % 3 == 0) {
                     f.app().open_file_by_path(path);
+                    f.finish_work();
                     saved = area.text();
                 }
                 break;
@@ -917,7 +966,9 @@ TEST(Progress, ShortWorkShowsNoDialog) {
     write_bytes_to(path, "x = 1\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.app().save_file();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.progress_texts.isEmpty());
 }
 
@@ -929,6 +980,7 @@ TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
     EditorFixture f;
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.prompts.progress_texts, QStringList{"Открывается файл «long.py»"});
     EXPECT_EQ(f.prompts.progress_ends, 1);
     ASSERT_GE(f.prompts.progress_steps.size(), 4u);
@@ -950,12 +1002,14 @@ TEST(Progress, ACancelledOpenChangesNothing) {
     write_bytes_to(path, long_text());
     EditorFixture f;
     f.app().open_file_by_path(before_path);
+    f.finish_work();
     f.type("ab");
     f.app().undo_action();  // a step to redo
     const std::string text = f.area().text();
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     f.prompts.progress_step = [](int, bool) { return false; };
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.prompts.progress_texts.size(), 1);
     EXPECT_EQ(f.prompts.progress_ends, 1);
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
@@ -979,6 +1033,7 @@ TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
     write_bytes_to(path, "on disk\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.area().add_text(long_text());
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     int steps = 0;
@@ -987,6 +1042,7 @@ TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
         return ++steps < 2;
     };
     f.app().save_file();
+    f.finish_work();
     EXPECT_EQ(f.prompts.progress_texts, QStringList{"Сохраняется файл «doc.py»"});
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), "on disk\n");
@@ -994,11 +1050,13 @@ TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(f.app().last_saved_content, text_digest::of("on disk\n"));
     f.prompts.answers = {Prompts::Answer::cancel};
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_EQ(f.prompts.questions.size(), 1);
     // Save As cancelled the same way leaves no file and keeps the path and title.
     steps = 0;
     f.prompts.save_paths = {dir.filePath("other.py")};
     f.app().save_file_as();
+    f.finish_work();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("other.py")));
     EXPECT_EQ(f.app().current_file, path);
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - doc.py");
@@ -1022,6 +1080,7 @@ TEST(Progress, ClosingDuringALoadCancelsThenAsks) {
         return true;
     };
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.area().text(), "unsaved");
     EXPECT_FALSE(f.app().current_file.has_value());
     ASSERT_EQ(f.prompts.questions.size(), 1);
@@ -1111,6 +1170,7 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
     write_bytes_to(path, GetParam() == Refusal::invalid_far_in ? with_bad_bytes() : long_text());
     EditorFixture f;
     f.app().open_file_by_path(before_path);
+    f.finish_work();
     f.type("ab");
     f.app().undo_action();  // a step to redo
     const DocumentState before = state_of(f);
@@ -1146,6 +1206,7 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
         return true;
     };
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_GE(steps, 1);
     if (GetParam() == Refusal::invalid_far_in || GetParam() == Refusal::rewritten_while_read) {
         ASSERT_EQ(f.prompts.errors.size(), 1);

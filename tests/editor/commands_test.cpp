@@ -343,6 +343,7 @@ TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
     f.app().undo_action();
     EXPECT_EQ(f.area().text(), "abc");
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.area().text(), "from the file\n");
     std::vector<std::string> seen;
     DocumentHistory& history = SkerrinInternals::history(f.app());
@@ -395,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, TypingAfterAnEdit,
                                                         file.write("loaded text");
                                                         file.close();
                                                         f.app().open_file_by_path(path);
+                                                        f.finish_work();
                                                     }},
                                            StepCase{"paste",
                                                     [](EditorFixture& f, const QString&) {

@@ -54,6 +54,9 @@ class EditorFixture {
     void type(const QString& text);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void settle();  // runs the event loop until nothing is pending
+    // Runs the event loop until the load or save that runs has ended and its end has been dealt
+    // with; fails the test after a minute.
+    void finish_work();
 
     ScriptedPrompts prompts;
     std::string system_theme;
