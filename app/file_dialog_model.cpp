@@ -8,7 +8,7 @@
 #include <QSplitter>
 #include <QTreeView>
 
-#include "app/file_size_text.h"
+#include "core/app/file_size_text.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/console.h"
 #include "app/display.h"
 #include "app/skerrin.h"
 #include "app/translations.h"
 #include "app/window_icon.h"
+#include "core/app/command_line.h"
 
 int main(int argc, char** argv) {
     // Read before anything needs a display, so that --help and --version work without one.

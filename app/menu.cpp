@@ -8,9 +8,9 @@
 #include <QMenuBar>
 
 #include "app/key_codes.h"
-#include "app/shortcut_table.h"
 #include "app/skerrin.h"
 #include "app/window_keys.h"
+#include "core/app/shortcut_table.h"
 #include "editor/scintilla.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/prompts.h"
+#include "core/document/text_digest.h"
 #include "document/documents.h"
-#include "document/text_digest.h"
 
 class QAction;
 class QIODevice;

@@ -1,7 +1,7 @@
 // Keyword and comment colouring: the marks' colours, and the pass over what is shown.
 #include "app/skerrin.h"
-#include "appearance/highlight_scan.h"
 #include "appearance/lazy_styler.h"
+#include "core/appearance/highlight_scan.h"
 #include "editor/scintilla.h"
 
 void Skerrin::setup_highlighting() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "appearance/highlight_scan.h"
+#include "core/appearance/highlight_scan.h"
 
 LazyStyler::LazyStyler(TextArea& a) : area(a) {}
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "appearance/stretches.h"
+#include "core/appearance/stretches.h"
 #include "editor/scintilla.h"
 
 class LazyStyler {

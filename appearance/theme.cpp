@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "app/skerrin.h"
-#include "appearance/palette.h"
 #include "appearance/system_theme.h"
+#include "core/appearance/palette.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
 

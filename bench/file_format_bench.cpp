@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/file_format.h"
+#include "core/document/file_format.h"
 #include "harness.h"
 
 namespace {

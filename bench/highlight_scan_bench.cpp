@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "appearance/highlight_scan.h"
+#include "core/appearance/highlight_scan.h"
 #include "harness.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/skerrin.h"
+#include "core/search/matching.h"
 #include "editor/scintilla.h"
 #include "harness.h"
 #include "search/find_dialog.h"
-#include "search/matching.h"
 #include "window.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "appearance/stretches.h"
-#include "document/text_digest.h"
+#include "core/appearance/stretches.h"
+#include "core/document/text_digest.h"
 #include "editor/change_tracker.h"
 #include "editor/scintilla.h"
 

@@ -19,16 +19,16 @@
 #include <system_error>
 #include <vector>
 
+#include "core/document/file_format.h"
+#include "core/document/load_stream.h"
+#include "core/document/save_stream.h"
+#include "core/editor/text_stats.h"
 #include "document/document_history.h"
-#include "document/file_format.h"
 #include "document/file_io.h"
-#include "document/load_stream.h"
-#include "document/save_stream.h"
 #include "document/save_target.h"
 #include "document/system_error.h"
 #include "editor/change_tracker.h"
 #include "editor/scintilla.h"
-#include "editor/text_stats.h"
 
 namespace {
 

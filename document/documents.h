@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "document/text_digest.h"
+#include "core/document/text_digest.h"
 
 class QIODevice;
 class QObject;

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "document/system_errors.h"
+#include "core/document/system_errors.h"
 
 namespace system_error {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "document/system_errors.h"
+#include "core/document/system_errors.h"
 
 namespace system_error {
 

@@ -1,7 +1,7 @@
 #include "editor/change_tracker.h"
 
-#include "editor/text_stats.h"
-#include "editor/utf8.h"
+#include "core/editor/text_stats.h"
+#include "core/utf8.h"
 
 ChangeTracker::ChangeTracker(TextArea& a) : area(a) {
     recount();

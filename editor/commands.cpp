@@ -9,9 +9,9 @@
 #include <new>
 
 #include "app/skerrin.h"
+#include "core/document/file_format.h"
+#include "core/editor/case_mapping.h"
 #include "document/document_history.h"
-#include "document/file_format.h"
-#include "editor/case_mapping.h"
 #include "editor/scintilla.h"
 #include "editor/wait_cursor.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/undo_ledger.h"
+#include "core/editor/undo_ledger.h"
 
 class QObject;
 class QWidget;

@@ -7,11 +7,11 @@
 #include <QTimer>
 
 #include "app/skerrin.h"
+#include "core/editor/text_stats.h"
+#include "core/utf8.h"
 #include "editor/change_tracker.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
-#include "editor/text_stats.h"
-#include "editor/utf8.h"
 
 namespace {
 // Holds the status label alone. A label's new text asks its parent's layout to run again, and

@@ -39,7 +39,7 @@ trap cleanup EXIT
 # its system32, so a program named like a Windows tool would shadow it.
 probe="$work/theme_probe.exe"
 x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Werror -static -I"$root" \
-  "$root/appearance/system_theme_win.cpp" "$root/appearance/system_theme_rules.cpp" \
+  "$root/appearance/system_theme_win.cpp" "$root/core/appearance/system_theme_rules.cpp" \
   "$root/tests/windows/theme_probe.cpp" -o "$probe" -ladvapi32
 compiled=$(date +%s.%N)
 

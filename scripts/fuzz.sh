@@ -83,9 +83,9 @@ if [[ ${SKERRIN_FUZZ_COVERAGE:-0} == 1 ]]; then
   llvm-profdata-14 merge -o "$cov/all.profdata" "$cov"/*.profraw
   echo "line coverage of the units under test, all corpora replayed:"
   llvm-cov-14 report "${objects[@]:1}" -instr-profile="$cov/all.profdata" \
-    "$root/editor/utf8.h" "$root/editor/text_stats.cpp" "$root/editor/case_mapping.cpp" \
-    "$root/document/file_format.cpp" "$root/document/save_stream.cpp" \
-    "$root/appearance/highlight_scan.cpp" "$root/search/matching.cpp" \
-    "$root/app/shortcut_table.cpp" | sed 's|'"$root"'/||'
+    "$root/core/utf8.h" "$root/core/editor/text_stats.cpp" "$root/core/editor/case_mapping.cpp" \
+    "$root/core/document/file_format.cpp" "$root/core/document/save_stream.cpp" \
+    "$root/core/appearance/highlight_scan.cpp" "$root/core/search/matching.cpp" \
+    "$root/core/app/shortcut_table.cpp" | sed 's|'"$root"'/||'
 fi
 exit $status

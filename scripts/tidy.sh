@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # clang-tidy (.clang-tidy) over the program's own sources, from the compile commands of BUILD
-# (default build/): the five subsystem folders; not the tests, the benchmarks or anything
+# (default build/): the pure core and the five subsystem folders; not the tests, the benchmarks or anything
 # vendored. Fails on any finding.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -8,7 +8,7 @@ build="${1:-$root/build}"
 jobs="${SKERRIN_JOBS:-$(nproc)}"
 [[ -f $build/compile_commands.json ]] || { echo "no $build/compile_commands.json" >&2; exit 2; }
 cd "$root"
-files=$(ls app/*.cpp editor/*.cpp appearance/*.cpp search/*.cpp document/*.cpp |
+files=$(ls core/*/*.cpp app/*.cpp editor/*.cpp appearance/*.cpp search/*.cpp document/*.cpp |
   grep -v -E '_win\.cpp$' |
   # clang 14 cannot parse a lambda that captures a structured binding (C++20, clang 16).
   grep -v -x 'app/menu.cpp')

@@ -19,9 +19,9 @@
 
 #include "app/key_codes.h"
 #include "app/skerrin.h"
+#include "core/search/matching.h"
 #include "editor/scintilla.h"
 #include "editor/wait_cursor.h"
-#include "search/matching.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <random>
 
-#include "appearance/highlight_scan.h"
 #include "appearance/lazy_styler.h"
+#include "core/appearance/highlight_scan.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
 #include "support/internals.h"

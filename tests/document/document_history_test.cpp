@@ -12,11 +12,11 @@
 #include <random>
 #include <sstream>
 
-#include "appearance/highlight_scan.h"
+#include "core/appearance/highlight_scan.h"
+#include "core/document/text_digest.h"
+#include "core/editor/text_stats.h"
 #include "document/document_history.h"
-#include "document/text_digest.h"
 #include "editor/scintilla.h"
-#include "editor/text_stats.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"

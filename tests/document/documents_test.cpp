@@ -29,12 +29,12 @@
 #include <thread>
 #include <vector>
 
-#include "document/file_format.h"
-#include "document/save_stream.h"
-#include "document/text_digest.h"
+#include "core/document/file_format.h"
+#include "core/document/save_stream.h"
+#include "core/document/text_digest.h"
+#include "core/editor/text_stats.h"
 #include "editor/change_tracker.h"
 #include "editor/scintilla.h"
-#include "editor/text_stats.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"

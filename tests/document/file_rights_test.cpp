@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "document/file_format.h"
+#include "core/document/file_format.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "document/text_digest.h"
+#include "core/document/text_digest.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
 #include "support/internals.h"

@@ -8,6 +8,8 @@ reads them.
   a11y.py texts PID     print the visible top-level windows of PID, one a line: the window's
                         name, then "|" and the names of the labels inside it, joined by "|";
                         a label's name is its text, line breaks written as "\\n"
+  a11y.py focused PID   print the text held by PID's focused text field (a file dialog's name
+                        field); exit with 1 when no text field has the focus
 
 Needs a session bus ($DBUS_SESSION_BUS_ADDRESS) with at-spi-bus-launcher on it, and
 /usr/bin/python3 for python3-dbus.
@@ -115,11 +117,43 @@ def texts(pid):
             print("|".join([str(prop(win, "Name"))] + found))
 
 
+def focused_text(bus, name, path, depth=0):
+    """The text of the focused element below path that has a text interface, or None."""
+    if depth > 30:
+        return None
+    obj = node(bus, name, path)
+    states = obj.GetState(dbus_interface=ACCESSIBLE)
+    # ATSPI_STATE_FOCUSED is bit 12 of the first word, ATSPI_STATE_SHOWING bit 25.
+    if depth and not (int(states[0]) >> 25) & 1:
+        return None
+    if (int(states[0]) >> 12) & 1:
+        try:
+            return str(obj.GetText(0, -1, dbus_interface="org.a11y.atspi.Text"))
+        except dbus.DBusException:
+            pass
+    for child_name, child_path in obj.GetChildren(dbus_interface=ACCESSIBLE):
+        found = focused_text(bus, str(child_name), str(child_path), depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def focused(pid):
+    bus = a11y_bus()
+    app = application(bus, pid)
+    text = app and focused_text(bus, app[0], app[1])
+    if text is None:
+        sys.exit(1)
+    print(text)
+
+
 def main(argv):
     if argv[:1] == ["enable"]:
         enable()
     elif argv[:1] == ["do"] and len(argv) == 3:
         do(int(argv[1]), argv[2])
+    elif argv[:1] == ["focused"] and len(argv) == 2:
+        focused(int(argv[1]))
     elif argv[:1] == ["texts"] and len(argv) == 2:
         texts(int(argv[1]))
     else:

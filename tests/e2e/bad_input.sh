@@ -32,16 +32,7 @@ BUS_PID=""
 LAUNCHER_PID=""
 
 start_xvfb 400 100
-# A session bus of our own with the accessibility bus on it, switched on before the program
-# starts (Qt asks once, at start-up).
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$TMP/bus.addr" 4>"$TMP/bus.pid"
-BUS_PID=$(cat "$TMP/bus.pid")
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(cat "$TMP/bus.addr")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/a11y.log" 2>&1 &
-LAUNCHER_PID=$!
-for _ in $(seq 50); do "$PY" "$HERE/a11y.py" enable 2>/dev/null && break; sleep 0.1; done
-unset XDG_RUNTIME_DIR
+start_a11y_bus
 
 mkdir -p "$TMP/in"
 if ! "$PY" "$HERE/bad_inputs.py" "$TMP/in" "$SRC" $QUICK >"$TMP/table" 2>"$TMP/gen.log"; then
@@ -120,7 +111,12 @@ run_case() {
             return
         fi
         xdotool windowfocus --sync "$dialog" 2>/dev/null
-        xdotool type --delay 2 "$path"
+        if ! type_path "$APP" "$path"; then
+            fail "$label: the path can be typed into the Open dialog's name field"
+            kill "$APP" 2>/dev/null
+            APP=""
+            return
+        fi
         xdotool key Return
         t0=$EPOCHREALTIME
     fi
@@ -144,6 +140,7 @@ run_case() {
         if [[ -z $outcome ]] &&
             (($(awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$LIMIT" 'BEGIN { print (b - a > s) }'))); then
             outcome=hung
+            text="windows: $(titles_of "$APP")"
         fi
         [[ -z $outcome ]] && sleep 0.05
     done

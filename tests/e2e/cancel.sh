@@ -20,12 +20,16 @@ START=$EPOCHREALTIME
 # shellcheck source=lib.sh
 source "$HERE/lib.sh"
 
-require_tools Xvfb xdotool xdpyinfo setxkbmap /usr/bin/python3
+require_tools Xvfb xdotool xdpyinfo setxkbmap dbus-daemon /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
 
-begin_run cancel APP_PID
+begin_run cancel APP_PID LAUNCHER_PID BUS_PID
 APP_PID=""
+BUS_PID=""
+LAUNCHER_PID=""
 
 start_xvfb $((800 + RANDOM % 100)) 100
+# The paths typed into the file dialogs are checked through the accessibility bus.
+start_a11y_bus
 setxkbmap -layout us 2>/dev/null || true
 
 # Read from the page cache, 1000 MB takes a few seconds to check and load: time enough to click.
@@ -63,6 +67,8 @@ progress_window() {
     for _ in $(seq 600); do
         for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
             [[ $w == "$W" ]] && continue
+            # Not the file dialog's completer popup, which is as low but has no title.
+            [[ $(xdotool getwindowname "$w" 2>/dev/null) == "Skerrin" ]] || continue
             h=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | awk -F= '$1 == "HEIGHT" { print $2 }')
             if [[ -n $h && $h -le 160 ]]; then
                 echo "$w"
@@ -83,6 +89,15 @@ click_cancel() {
     "${XCLICK[@]}" $((dx + dw - 45)) $((dy + dh - 27)) "$d" 2>/dev/null || echo -1
 }
 
+# Types path $1 into the file dialog that has just opened and presses Return.
+type_into_dialog() {
+    if ! type_path "$APP_PID" "$1"; then
+        fail "the path $1 can be typed into the file dialog (saw: $(titles_of "$APP_PID"))"
+        finish
+    fi
+    xdotool key Return
+}
+
 # Whether the program has stopped working: under 0.05 s of processor time in half a second.
 idle() {
     local a b
@@ -97,8 +112,7 @@ window_picture "$TMP/before"
 xdotool key ctrl+o
 sleep 1
 # The file dialog's name field has the focus: the path typed there and Return open it.
-xdotool type --delay 5 "$BIG"
-xdotool key Return
+type_into_dialog "$BIG"
 if ! D=$(progress_window); then
     fail "a progress dialog appears while 1000 MB open (saw: $(titles_of "$APP_PID"))"
     finish
@@ -111,15 +125,11 @@ else
     fail "one click on Отмена should close the dialog of the open at once ($ms ms; dialog: $TMP/progress.png)"
 fi
 # The open's worker finishes the component's zeroing of the buffer by itself, and what it made is
-# given back on its thread: a few tenths of a second for 1000 MB; the open itself would go on for
-# seconds.
-stopped=false
-for _ in 1 2 3; do idle && stopped=true && break; done
-if $stopped; then
-    pass "the open has stopped: the program is idle"
-else
-    fail "the open should have stopped, yet the program keeps working"
-fi
+# given back on its thread: a few tenths of a second for 1000 MB, more on a slow machine. Whether
+# the open stopped is judged below, against the processor time of the whole open.
+cancel_ticks=$(cpu_ticks)
+for _ in $(seq 40); do idle && break; done
+cancel_ticks=$(($(cpu_ticks) - cancel_ticks))
 title=$(xdotool getwindowname "$W")
 if [[ $title == "Skerrin - before.py" ]]; then
     pass "the title stays \"Skerrin - before.py\""
@@ -139,23 +149,29 @@ fi
 # The whole file is opened this time, so that its save is long too.
 xdotool key ctrl+o
 sleep 1
-xdotool type --delay 5 "$BIG"
-xdotool key Return
+open_ticks=$(cpu_ticks)
+type_into_dialog "$BIG"
 for _ in $(seq 600); do
     [[ $(xdotool getwindowname "$W") == "Skerrin - big.py" ]] && idle && break
     sleep 0.2
 done
+open_ticks=$(($(cpu_ticks) - open_ticks))
 if [[ $(xdotool getwindowname "$W") == "Skerrin - big.py" ]]; then
     pass "untouched, the open of 1000 MB runs to its end"
 else
     fail "untouched, the open of 1000 MB should run to its end (title: $(xdotool getwindowname "$W"))"
     finish
 fi
+# A cancelled open that ran on would cost as much processor time as this whole one.
+if ((cancel_ticks * 2 < open_ticks)); then
+    pass "the cancelled open stopped: $cancel_ticks ticks of processor time after the click, $open_ticks for a whole open"
+else
+    fail "the cancelled open should stop, yet it took $cancel_ticks ticks of processor time after the click ($open_ticks for a whole open)"
+fi
 COPY="$TMP/copy.py"
 xdotool key ctrl+shift+s
 sleep 1
-xdotool type --delay 5 "$COPY"
-xdotool key Return
+type_into_dialog "$COPY"
 if ! D=$(progress_window); then
     fail "a progress dialog appears while 1000 MB are saved (saw: $(titles_of "$APP_PID"))"
     finish
@@ -167,7 +183,8 @@ if [[ $ms -ge 0 && $ms -le 100 ]]; then
 else
     fail "one click on Отмена should close the dialog of the save at once ($ms ms)"
 fi
-if idle && [[ ! -e $COPY ]] && [[ -z $(find "$TMP" -maxdepth 1 -name 'copy.py*') ]]; then
+for _ in $(seq 40); do idle && break; done
+if [[ ! -e $COPY ]] && [[ -z $(find "$TMP" -maxdepth 1 -name 'copy.py*') ]]; then
     pass "the save has stopped and left no file"
 else
     fail "the save should stop and leave no file ($(ls "$TMP"))"

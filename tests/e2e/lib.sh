@@ -1,5 +1,6 @@
 # What the end-to-end scripts share: the tally, a private Xvfb and finding the program's windows.
 # Sourced by every end-to-end script, which sets START and calls begin_run for TMP and its clean-up.
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 passed=0
 failed=0
@@ -134,4 +135,41 @@ end_run() {
     done
     wait 2>/dev/null
     rm -rf "$TMP"
+}
+
+# Starts a session bus of the run's own with the accessibility bus on it and switches
+# accessibility on, before the program starts (Qt asks once, at start-up). Sets BUS_PID and
+# LAUNCHER_PID (name both in begin_run) and exports DBUS_SESSION_BUS_ADDRESS.
+start_a11y_bus() {
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$TMP/bus.addr" 4>"$TMP/bus.pid"
+    BUS_PID=$(cat "$TMP/bus.pid")
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$TMP/bus.addr")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/a11y.log" 2>&1 &
+    LAUNCHER_PID=$!
+    for _ in $(seq 50); do /usr/bin/python3 "$E2E_DIR/a11y.py" enable 2>/dev/null && break; sleep 0.1; done
+    unset XDG_RUNTIME_DIR
+}
+
+# Types PATH into the focused text field of program PID (the name field of a file dialog that
+# has just opened) and makes sure, through the accessibility bus, that the field holds exactly
+# PATH. A dialog that has only just been mapped may drop the first keys on a slow machine, so
+# the keys are typed only once the field has the focus, and typed again (over a select-all)
+# while the field holds something else. Needs start_a11y_bus. Fails after 10 s.
+type_path() {
+    local pid=$1 path=$2 text
+    for _ in $(seq 100); do
+        /usr/bin/python3 "$E2E_DIR/a11y.py" focused "$pid" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    for _ in 1 2 3 4 5; do
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 5 "$path"
+        for _ in $(seq 20); do
+            text=$(/usr/bin/python3 "$E2E_DIR/a11y.py" focused "$pid" 2>/dev/null)
+            [[ $text == "$path" ]] && return 0
+            sleep 0.1
+        done
+    done
+    return 1
 }

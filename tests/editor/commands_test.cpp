@@ -13,11 +13,11 @@
 #include <functional>
 #include <random>
 
-#include "appearance/highlight_scan.h"
-#include "editor/case_mapping.h"
+#include "core/appearance/highlight_scan.h"
+#include "core/editor/case_mapping.h"
+#include "core/utf8.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
-#include "editor/utf8.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <functional>
 
-#include "appearance/highlight_scan.h"
+#include "core/appearance/highlight_scan.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"

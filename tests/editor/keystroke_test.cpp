@@ -12,10 +12,10 @@
 #include <map>
 
 #include "app/skerrin.h"
-#include "appearance/highlight_scan.h"
+#include "core/appearance/highlight_scan.h"
+#include "core/editor/text_stats.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
-#include "editor/text_stats.h"
 #include "support/fixture.h"
 
 namespace {

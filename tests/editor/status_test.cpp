@@ -7,10 +7,10 @@
 #include <QTest>
 #include <random>
 
+#include "core/editor/text_stats.h"
+#include "core/utf8.h"
 #include "editor/change_tracker.h"
 #include "editor/scintilla.h"
-#include "editor/text_stats.h"
-#include "editor/utf8.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "editor/case_mapping.h"
+#include "core/editor/case_mapping.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "appearance/highlight_scan.h"
+#include "core/appearance/highlight_scan.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace {

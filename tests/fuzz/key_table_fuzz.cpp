@@ -5,7 +5,7 @@
 // letters; each input then checks the codes it holds.
 #include <map>
 
-#include "app/shortcut_table.h"
+#include "core/app/shortcut_table.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace {

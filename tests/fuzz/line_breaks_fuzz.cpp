@@ -4,8 +4,8 @@
 // input chooses; against a plain loop over the whole text.
 #include <string>
 
-#include "document/file_format.h"
-#include "document/save_stream.h"
+#include "core/document/file_format.h"
+#include "core/document/save_stream.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/matching.h"
+#include "core/search/matching.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace {

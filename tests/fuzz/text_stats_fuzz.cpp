@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/text_stats.h"
+#include "core/editor/text_stats.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace {

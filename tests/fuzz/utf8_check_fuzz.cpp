@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "document/file_format.h"
+#include "core/document/file_format.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "appearance/highlight_scan.h"
+#include "core/appearance/highlight_scan.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
 #include "support/internals.h"

@@ -1,0 +1,9 @@
+#include "core/document/file_format.h"
+
+namespace file_format {
+
+std::string_view platform_line_separator() {
+    return "\r\n";
+}
+
+}  // namespace file_format

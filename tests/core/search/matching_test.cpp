@@ -1,0 +1,341 @@
+// The matching engine, on texts written out in the rows. Each row also runs with its text split
+// in two pieces at every byte, as the editing area may hold it on either side of its gap.
+#include "core/search/matching.h"
+
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <random>
+
+#include "core/utf8.h"
+#include "support/random_text.h"
+
+namespace {
+
+using matching::Match;
+using matching::Needle;
+using matching::Text;
+
+// The text with the match in brackets, or the text alone when there is none.
+std::string marked(std::string_view text, std::optional<Match> m) {
+    std::string s(text);
+    if (!m) return s;
+    s.insert(m->end, "]");
+    s.insert(m->begin, "[");
+    return s;
+}
+
+std::vector<Text> every_split(std::string_view text) {
+    std::vector<Text> out;
+    for (std::size_t at = 0; at <= text.size(); ++at)
+        out.push_back({text.substr(0, at), text.substr(at)});
+    return out;
+}
+
+struct FindRow {
+    const char* text;
+    const char* search;
+    std::size_t from;
+    const char* found;  // the text with the match in brackets
+};
+
+const FindRow find_rows[] = {
+    {"Hello World", "world", 0, "Hello [World]"},
+    {"HELLO hello HeLLo", "hello", 0, "[HELLO] hello HeLLo"},
+    {"HELLO hello HeLLo", "hello", 5, "HELLO [hello] HeLLo"},
+    {"HELLO hello HeLLo", "hello", 11, "HELLO hello [HeLLo]"},
+    {"HELLO hello HeLLo", "HELLO", 17, "HELLO hello HeLLo"},  // from the end: nothing
+    {"aaaa", "aa", 0, "[aa]aa"},
+    {"aaaa", "aa", 2, "aa[aa]"},
+    {"aaaa", "aa", 3, "aaaa"},
+    {"abc", "abcd", 0, "abc"},
+    {"abc", "", 0, "abc"},
+    {"", "a", 0, ""},
+    {"a.c abc", "a.c", 1, "a.c abc"},  // literal: the dot is a dot
+    {"x*y+z", "*Y+", 0, "x[*y+]z"},
+    {"two\nlines", "o\nl", 0, "tw[o\nl]ines"},
+    {"  lead", "  l", 0, "[  l]ead"},
+    {"Привет, МИР и мир", "мир", 0, "Привет, [МИР] и мир"},
+    {"Привет, МИР и мир", "Мир", 16, "Привет, МИР и [мир]"},
+    {"ЁЛКА ёлка", "ёлка", 0, "[ЁЛКА] ёлка"},
+    {"ΟΔΟΣ οδος", "σ", 0, "ΟΔΟ[Σ] οδος"},
+    {"ΟΔΟΣ οδος", "ς", 0, "ΟΔΟΣ οδο[ς]"},  // ς is its own lower case: Σ lowers to σ
+    {"ΟΔΟΣ οδος", "Σ", 8, "ΟΔΟΣ οδος"},
+    {"οδοσ ΟΔΟΣ", "ΟΔΟΣ", 2, "οδοσ [ΟΔΟΣ]"},
+    {"ΟΔΟΣ", "οδος", 0, "ΟΔΟΣ"},  // the last letters lower to σ and ς: no match
+    {"\xE2\x84\xAA"
+     "elvin",
+     "kelvin", 0,
+     "[\xE2\x84\xAA"
+     "elvin]"},                                               // the Kelvin sign lowers to k
+    {"\xC4\xB0stanbul", "istanbul", 0, "[\xC4\xB0stanbul]"},  // İ lowers to i
+    {"\xC4\xB0stanbul", "\xC4\xB0S", 0, "[\xC4\xB0s]tanbul"},
+    {"i\xCC\x87x", "\xC4\xB0", 0, "[i]\xCC\x87x"},  // one character never matches two
+    {"bad \xFF\xFE bytes", "bytes", 0, "bad \xFF\xFE [bytes]"},
+    {"\xFF\xFF", "\xEF\xBF\xBD", 1, "\xFF[\xFF]"},  // a bad byte reads as U+FFFD
+    {"a\x80\x80"
+     "b",
+     "AB", 0,
+     "[a\x80\x80"
+     "b]"},                                            // stray continuation bytes belong to the "a"
+    {"\xE2\x82x", "\xEF\xBF\xBDX", 0, "[\xE2\x82x]"},  // a lead byte cut short
+    {"😀 a 😀", "😀", 4, "😀 a [😀]"},
+};
+
+class FindTable : public ::testing::TestWithParam<FindRow> {};
+
+TEST_P(FindTable, FindsTheFirstMatchFromThePosition) {
+    const FindRow& row = GetParam();
+    const Needle needle(row.search);
+    for (const Text& text : every_split(row.text)) {
+        EXPECT_EQ(marked(row.text, matching::find(text, needle, row.from)), row.found)
+            << "split at " << text.first.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FindTable, ::testing::ValuesIn(find_rows));
+
+struct WrapRow {
+    const char* text;
+    const char* search;
+    std::size_t from;
+    const char* found;
+};
+
+const WrapRow wrap_rows[] = {
+    {"one two one", "ONE", 0, "[one] two one"},
+    {"one two one", "ONE", 1, "one two [one]"},
+    {"one two one", "ONE", 9, "[one] two one"},   // past the last: back to the first
+    {"one two one", "ONE", 11, "[one] two one"},  // after select all
+    {"only", "only", 4, "[only]"},                // the only match, already selected
+    {"aaa", "aa", 1, "a[aa]"},                    // a match may begin at the start position
+    {"aaa", "aa", 2, "[aa]a"},                    // one that straddles it is found by the wrap
+    {"nothing here", "x", 5, "nothing here"},
+};
+
+class WrapTable : public ::testing::TestWithParam<WrapRow> {};
+
+TEST_P(WrapTable, WrapsOnceToTheStart) {
+    const WrapRow& row = GetParam();
+    const Needle needle(row.search);
+    for (const Text& text : every_split(row.text))
+        EXPECT_EQ(marked(row.text, matching::find_with_wrap(text, needle, row.from)), row.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WrapTable, ::testing::ValuesIn(wrap_rows));
+
+struct ReplaceRow {
+    const char* text;
+    const char* search;
+    const char* replacement;
+    const char* result;
+    std::int64_t count;
+};
+
+const ReplaceRow replace_rows[] = {
+    {"aaaa", "aa", "b", "bb", 2},
+    {"aaaaa", "aa", "b", "bba", 2},
+    {"Cat cat CAT cAt", "cat", "dog", "dog dog dog dog", 4},
+    {"cat", "cat", "cats cat", "cats cat", 1},  // the replacement is not searched again
+    {"a a", "a", "aa", "aa aa", 2},
+    {"x-y-z", "-", "", "xyz", 2},
+    {"same", "none", "x", "same", 0},
+    {"", "a", "b", "", 0},
+    {"ΟΔΟΣ οδοσ", "σ", "s", "ΟΔΟs οδοs", 2},
+    {"Мир мир МИР", "мИр", "world", "world world world", 3},
+    {"\xE2\x84\xAA k K", "k", "x", "x x x", 3},
+    {"keep", "", "x", "keep", 0},
+};
+
+class ReplaceTable : public ::testing::TestWithParam<ReplaceRow> {};
+
+TEST_P(ReplaceTable, ReplacesLeftToRightWithoutOverlap) {
+    const ReplaceRow& row = GetParam();
+    const Needle needle(row.search);
+    for (const Text& text : every_split(row.text)) {
+        const auto result = matching::replace_all(text, needle, row.replacement);
+        EXPECT_EQ(result.text, row.result) << "split at " << text.first.size();
+        EXPECT_EQ(result.count, row.count);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReplaceTable, ::testing::ValuesIn(replace_rows));
+
+TEST(Matching, ReplaceAllStopsWhereTheNewTextWouldPassTheLimit) {
+    struct Row {
+        const char* text;
+        const char* search;
+        const char* replacement;
+        std::size_t limit;
+        bool too_long;
+    };
+    const Row rows[] = {
+        {"aaaa", "a", "bb", 8, false}, {"aaaa", "a", "bb", 7, true},
+        {"abc", "x", "y", 3, false},   {"abc", "x", "y", 2, true},
+        {"abc", "ABC", "", 0, false},  {"a long text", "long", "", 7, false},
+    };
+    for (const Row& row : rows) {
+        const auto result =
+            matching::replace_all({row.text, {}}, Needle(row.search), row.replacement, row.limit);
+        EXPECT_EQ(result.too_long, row.too_long) << row.text << " / " << row.limit;
+        if (!row.too_long) {
+            EXPECT_LE(result.text.size(), row.limit);
+        }
+    }
+}
+
+struct WholeMatchRow {
+    const char* name;
+    const char* selected;
+    const char* search;
+    bool whole_match;
+};
+
+const WholeMatchRow whole_match_rows[] = {
+    {"AsciiOtherCase", "Hello", "hELLO", true},
+    {"AsciiShorterSearch", "Hello", "Hell", false},
+    {"AsciiLongerSearch", "Hell", "hello", false},
+    {"EmptySearch", "Hello", "", false},
+    {"Cyrillic", "МИР", "мир", true},
+    // One-to-one, a capital sigma lowers to σ wherever it stands: the final ς is another letter.
+    {"FinalSigmaAsFound", "ΟΣ", "οσ", true},
+    {"FinalSigmaWord", "ΟΔΟΣ", "οδοσ", true},
+    {"FinalSigmaAgainstFinalForm", "ΟΔΟΣ", "οδος", false},
+    {"FinalFormItself", "ος", "ΟΣ", false},
+    // İ lowers to a plain i, one character for one.
+    {"DottedCapitalI", "\xC4\xB0", "i", true},
+    {"DottedCapitalIAgainstIAndDot", "\xC4\xB0", "i\xCC\x87", false},
+    // No character becomes two: ß is not ss, but the capital ẞ lowers to ß.
+    {"SharpSAgainstSs", "ß", "ss", false},
+    {"SsAgainstSharpS", "ss", "ß", false},
+    {"CapitalSharpS", "\xE1\xBA\x9E", "ß", true},
+    {"KelvinSign", "\xE2\x84\xAA", "k", true},
+    {"BadByteReadsAsReplacement", "\xFF", "\xEF\xBF\xBD", true},
+    {"StrayByteBelongsToItsCharacter", "a\x80", "A", true},
+};
+
+class WholeMatchTable : public ::testing::TestWithParam<WholeMatchRow> {};
+
+TEST_P(WholeMatchTable, ComparesTheSelectionByTheRuleOfAFind) {
+    const WholeMatchRow& row = GetParam();
+    const Needle needle(row.search);
+    for (const Text& text : every_split(row.selected)) {
+        EXPECT_EQ(matching::is_whole_match(text, needle), row.whole_match)
+            << row.selected << " / " << row.search << " split at " << text.first.size();
+        // And exactly when a find over the selected text alone selects all of it.
+        const auto found = matching::find(text, needle, 0);
+        EXPECT_EQ(found && (*found == Match{0, text.size()}), row.whole_match);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WholeMatchTable, ::testing::ValuesIn(whole_match_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever a find selects, in any document, a replace takes: no match is found that cannot be
+// replaced.
+TEST(Matching, EveryFoundMatchIsAWholeMatch) {
+    std::mt19937 rng(14);
+    const std::vector<std::string> pieces = {"Σ", "σ", "ς", "Ο", "ο", "İ", "i", "I",        "ı",
+                                             "ß", "ẞ", "s", "S", "K", "k", " ", "\xCC\x87", "Ж"};
+    for (int round = 0; round < 2000; ++round) {
+        const std::string text = random_text(rng, pieces, random_int(rng, 0, 12));
+        const std::string search = random_text(rng, pieces, random_int(rng, 1, 3));
+        const Needle needle(search);
+        for (std::size_t from = 0; from < text.size(); ++from) {
+            const auto m = matching::find({text, {}}, needle, from);
+            if (!m) break;
+            EXPECT_TRUE(matching::is_whole_match(Text{text, {}}.slice(m->begin, m->end), needle))
+                << marked(text, m) << " / " << search;
+            from = m->begin;
+        }
+    }
+}
+
+TEST(Matching, ALongSelectionIsComparedWithoutReadingIt) {
+    // Ten million letters against a short search text: refused after its length, whatever
+    // they hold.
+    const std::string big(10'000'000, 'a');
+    const Needle needle("aaaa");
+    EXPECT_FALSE(matching::is_whole_match({big, {}}, needle));
+    EXPECT_TRUE(matching::is_whole_match({std::string_view(big).substr(0, 4), {}}, Needle("AAAA")));
+}
+
+// A plain whole-text matcher: the toolbox's decoder over the whole text, one character at a
+// time, every start tried.
+std::optional<Match> reference_find(std::string_view text, std::string_view search,
+                                    std::size_t from) {
+    auto chars = [](std::string_view s) {
+        std::vector<std::pair<std::size_t, char32_t>> out;  // byte offset, character
+        for (std::size_t i = utf8::next_start(s, 0); i < s.size();) {
+            const utf8::Character ch = utf8::decode(s, i);
+            out.emplace_back(i, ch.code_point);
+            i += ch.length;
+        }
+        return out;
+    };
+    const auto t = chars(text);
+    const auto s = chars(search);
+    if (s.empty()) return std::nullopt;
+    for (std::size_t k = 0; k + s.size() <= t.size(); ++k) {
+        if (t[k].first < from) continue;
+        bool ok = true;
+        for (std::size_t j = 0; ok && j < s.size(); ++j)
+            ok = u_tolower(UChar32(t[k + j].second)) == u_tolower(UChar32(s[j].second));
+        if (ok) {
+            const std::size_t end = k + s.size() < t.size() ? t[k + s.size()].first : text.size();
+            return Match{t[k].first, end};
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(Matching, AgreesWithAPlainMatcherOnRandomTexts) {
+    const std::vector<std::string> pieces = {"a",
+                                             "A",
+                                             "b",
+                                             "B",
+                                             " ",
+                                             "\n",
+                                             "ab",
+                                             "AB",
+                                             "k",
+                                             "K",
+                                             "\xE2\x84\xAA",
+                                             "i",
+                                             "I",
+                                             "\xC4\xB0",
+                                             "σ",
+                                             "Σ",
+                                             "ς",
+                                             "ж",
+                                             "Ж",
+                                             "ё",
+                                             "Ё",
+                                             "😀",
+                                             "\xFF",
+                                             "\xE2\x82",
+                                             "\x80",
+                                             "\xEF\xBF\xBD",
+                                             "x"};
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = random_text(rng, pieces, random_int(rng, 0, 40));
+        const std::string search = random_text(rng, pieces, random_int(rng, 1, 3));
+        const Needle needle(search);
+        const std::size_t split = std::size_t(random_int(rng, 0, int(text.size())));
+        const Text pieces_of_text{std::string_view(text).substr(0, split),
+                                  std::string_view(text).substr(split)};
+        // Every match in turn, each search starting where the last one ended.
+        std::size_t from = 0;
+        for (;;) {
+            const auto expected = reference_find(text, search, from);
+            const auto got = matching::find(pieces_of_text, needle, from);
+            ASSERT_EQ(marked(text, got), marked(text, expected))
+                << "search \"" << search << "\" from " << from << " split " << split;
+            if (!got) break;
+            from = got->end;
+        }
+    }
+}
+
+}  // namespace
