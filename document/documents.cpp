@@ -678,6 +678,12 @@ void Documents::save_to(const QString& path, std::function<void()> saved,
     save->write_bytes = host.write_bytes;
     save->saved = std::move(saved);
     save->ended = std::move(ended);
+    // The worker reads the buffer where it is. Nothing edits it meanwhile, yet asking for a
+    // stretch across the buffer's gap (the styler does, for the lines it paints as the user
+    // scrolls) moves the gap, and with it the bytes the worker reads: the gap goes to whichever
+    // end of the text is nearer first (a move of at most half the text, 10 ms for 100 MB).
+    const Pos gap = area.gap_position();
+    area.move_gap_to(gap < area.length() - gap ? 0 : area.length());
     area.for_each_piece([&](std::string_view piece) { save->pieces.push_back(piece); });
     save->progress = std::make_unique<ProgressReport>(
         prompts, QStringLiteral("Сохраняется"), path, area.length(),

@@ -165,6 +165,44 @@ TEST(KeysDuringASave, TypingChangesNeitherTheDocumentNorTheFile) {
     EXPECT_EQ(f.prompts.save_dialogs, 0);
 }
 
+// Painting asks the buffer for the lines shown, which moves its gap when a line spans it; while
+// a save reads the buffer on its worker, that must not change what it writes. The gap is put in
+// the middle by an edit there, and a stretch across it is asked for as the styler does.
+TEST(PaintingDuringASave, LeavesTheFileWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.py");
+    write_file(path, "old");
+    EditorFixture f;
+    f.app().open_file_by_path(path);
+    f.finish_work();
+    const std::string text = long_text();
+    f.area().set_caret(0);
+    f.area().add_text(text);
+    const Pos middle = f.area().length() / 2;
+    f.area().insert_text(middle, "#");
+    ASSERT_EQ(f.area().gap_position(), middle + 1);
+    const std::string shown = f.area().text();
+    SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
+    int steps = 0;
+    f.prompts.progress_step = [&](int, bool) {
+        if (++steps == 2) {
+            // A stretch across the gap, as long as the gap moves further than the gap is long
+            // (the bytes of the move then overlap), and a repaint of what is shown.
+            (void)f.area().view(0, middle + 100);
+            f.area().set_first_visible_line(f.area().line_from_position(middle));
+            f.window().repaint();
+        }
+        return true;
+    };
+    f.app().save_file();
+    f.finish_work();
+    EXPECT_GE(steps, 2);
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_TRUE(f.area().text() == shown);
+    EXPECT_TRUE(read_file(path) == shown) << "the file differs from the document";
+    EXPECT_TRUE(SkerrinInternals::document_is_saved(f.app()));
+}
+
 // The commands that would change the document are off in the menus while the work runs, the
 // others stay on, and all are on again at its end; a timer of the program's fires meanwhile.
 TEST(MenusDuringALoad, TheChangingCommandsWait) {
@@ -187,7 +225,12 @@ TEST(MenusDuringALoad, TheChangingCommandsWait) {
     const QStringList free = {"Выход", "Копировать", "Выделить всё", "Статистика текста",
                               "О программе"};
     bool fired_meanwhile = false;
+    f.app().show_find_replace_dialog();
+    QWidget* find = f.window().findChild<QWidget*>(QStringLiteral("find_dialog"));
+    ASSERT_NE(find, nullptr);
     f.app().open_file_by_path(path);
+    // A find dialog's Replace would change the document: it waits too.
+    EXPECT_FALSE(find->isEnabled());
     QTimer::singleShot(0, [&] { fired_meanwhile = SkerrinInternals::working(f.app()); });
     for (const QString& item : held) {
         ASSERT_NE(menu_item(f, item), nullptr) << item.toStdString();
@@ -200,6 +243,7 @@ TEST(MenusDuringALoad, TheChangingCommandsWait) {
     f.finish_work();
     EXPECT_TRUE(fired_meanwhile);
     for (const QString& item : held) EXPECT_TRUE(menu_item(f, item)->isEnabled());
+    EXPECT_TRUE(find->isEnabled());
 }
 
 }  // namespace
