@@ -2,6 +2,8 @@
 // window takes its events, and what a user presses meanwhile changes nothing of the document.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -201,6 +203,55 @@ TEST(PaintingDuringASave, LeavesTheFileWritten) {
     EXPECT_TRUE(f.area().text() == shown);
     EXPECT_TRUE(read_file(path) == shown) << "the file differs from the document";
     EXPECT_TRUE(SkerrinInternals::document_is_saved(f.app()));
+}
+
+// A close request during a save: a save that can stop stops and leaves no file, then the exit
+// guard asks about the unsaved text; a save in place (the file has a second name) cannot stop,
+// runs to its end, and the guard then closes without a question.
+TEST(ClosingDuringASave, StopsWhereItCanThenGuards) {
+    for (const bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "in place" : "beside the old file");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("doc.py");
+        write_file(path, "old");
+        if (in_place)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(dir.filePath("second.py")).constData()),
+                      0);
+        EditorFixture f;
+        f.app().open_file_by_path(path);
+        f.finish_work();
+        const std::string text = long_text();
+        f.area().add_text(text);
+        const std::string shown = f.area().text();
+        SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
+        f.prompts.answers = {Prompts::Answer::cancel};
+        bool closed = false;
+        f.prompts.progress_step = [&](int, bool) {
+            if (!closed) {
+                closed = true;
+                f.window().close();  // the window manager's close request
+                // Asked nothing yet: the guard waits for the end of the save.
+                EXPECT_TRUE(f.prompts.questions.isEmpty());
+            }
+            return true;
+        };
+        f.app().save_file();
+        f.finish_work();
+        ASSERT_TRUE(closed);
+        EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+        EXPECT_TRUE(f.area().text() == shown);
+        if (in_place) {
+            EXPECT_TRUE(read_file(path) == shown);
+            EXPECT_TRUE(f.prompts.questions.isEmpty());
+            EXPECT_FALSE(f.window().isVisible());
+        } else {
+            EXPECT_EQ(read_file(path), "old");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.py"});
+            EXPECT_EQ(f.prompts.questions.size(), 1);
+            EXPECT_TRUE(f.window().isVisible());
+        }
+    }
 }
 
 // The commands that would change the document are off in the menus while the work runs, the
