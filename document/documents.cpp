@@ -457,8 +457,7 @@ void Documents::begin_work(std::shared_ptr<Job> started) {
     job->last_step = std::chrono::steady_clock::now();
     // Between blocks the dialog still hears of the work (and "Отмена" is heard) while the worker
     // is inside one long call, such as the component's zeroing of a new buffer.
-    timer->start(
-        progress_interval.count() == 0 ? 20 : int(std::min<qint64>(20, progress_interval.count())));
+    timer->start(20);
     host.work_changed();
 }
 
@@ -498,7 +497,13 @@ void Documents::open_file_by_path(const QString& file_path) {
     // The worker holds the job only while it runs: the job holds the worker's future.
     try {
         load->worker = std::async(std::launch::async, [load]() mutable {
-            load->run();
+            try {
+                load->run();
+            } catch (const std::bad_alloc&) {
+                // Out of memory for a block: the loader's document, never shown, is given back.
+                load->no_memory = true;
+                load->outcome = load_stream::Outcome::stopped;
+            }
             // Abandoned, the work gives back what it made on its own thread.
             if (load->gate.finish()) load->loader->release_here();
             load.reset();
