@@ -214,10 +214,11 @@ TEST(ClosingDuringASave, StopsWhereItCanThenGuards) {
         QTemporaryDir dir;
         const QString path = dir.filePath("doc.py");
         write_file(path, "old");
-        if (in_place)
+        if (in_place) {
             ASSERT_EQ(::link(QFile::encodeName(path).constData(),
                              QFile::encodeName(dir.filePath("second.py")).constData()),
                       0);
+        }
         EditorFixture f;
         f.app().open_file_by_path(path);
         f.finish_work();
