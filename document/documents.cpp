@@ -110,8 +110,12 @@ class ProgressReport {
                 QString::fromStdString(file_format::base_name(path.toStdString())) +
                 QStringLiteral("»"));
     }
-    ~ProgressReport() {
+    ~ProgressReport() { end(); }
+    // Hides the dialog. The report itself lives on with its work: a step that a hook ended
+    // (a close request from inside it) still returns through it.
+    void end() {
         if (shown) prompts.progress_end();
+        shown = false;
     }
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
@@ -464,7 +468,7 @@ void Documents::begin_work(std::shared_ptr<Job> started) {
 void Documents::end_work() {
     timer->stop();
     const std::shared_ptr<Job> ended = std::move(job);
-    ended->progress.reset();
+    ended->progress->end();
     host.text_area->set_read_only(false);
     host.work_changed();
 }

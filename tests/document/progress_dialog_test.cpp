@@ -139,17 +139,21 @@ const Gesture gestures[] = {
      }},
     {"twenty clicks",
      [](QProgressDialog& dialog) {
-         for (int i = 0; i < 20 && dialog.isVisible(); ++i) click_cancel(dialog);
+         // The work runs on meanwhile: once it has stopped, the dialog is gone.
+         const QPointer<QProgressDialog> shown = &dialog;
+         for (int i = 0; i < 20 && shown && shown->isVisible(); ++i) click_cancel(*shown);
      }},
     {"Escape with the box focused",
      [](QProgressDialog& dialog) {
+         const QPointer<QProgressDialog> shown = &dialog;
          dialog.activateWindow();
          QElapsedTimer waited;
          waited.start();
-         while (QApplication::activeWindow() != &dialog && waited.elapsed() < 2000)
+         while (shown && QApplication::activeWindow() != shown && waited.elapsed() < 2000)
              QApplication::processEvents();
-         ASSERT_EQ(QApplication::activeWindow(), &dialog);
-         QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+         ASSERT_TRUE(shown) << "the work ended before the dialog had the focus";
+         ASSERT_EQ(QApplication::activeWindow(), shown.data());
+         QTest::keyClick(shown->windowHandle(), Qt::Key_Escape);
      }},
 };
 

@@ -72,6 +72,16 @@ press_ctrl() { "$PY" "$HERE/xkeys.py" press ctrl "$1" >/dev/null 2>&1; }
 KEY_O=32
 KEY_S=39
 
+# Whether process $1 is idle: under 0.05 s of processor time in half a second, during which
+# nothing asks it anything (the box check goes through its accessibility interface).
+idle_now() {
+    local a b
+    a=$(awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null) || return 1
+    sleep 0.5
+    b=$(awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null) || return 1
+    ((b - a <= 5))
+}
+
 run_case() {
     local name=$1 path=$2 how=$3 expect=$4 detail=$5
     local label="$name ($how)" t0 outcome="" text="" main="" w
@@ -132,10 +142,11 @@ run_case() {
         elif window_now "Skerrin - $base" >/dev/null; then
             outcome=doc
         elif [[ $how == start ]] && window_now "Skerrin" >/dev/null; then
-            # No box yet: silent once the plain window has stood for a second.
+            # No box yet: silent once the plain window has stood for a second and the program
+            # is idle. The window comes up while a file named at start is still being read.
             [[ -z $seen_plain ]] && seen_plain=$EPOCHREALTIME
             (($(awk -v a="$seen_plain" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 1) }'))) &&
-                outcome=silent
+                idle_now "$APP" && outcome=silent
         fi
         if [[ -z $outcome ]] &&
             (($(awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$LIMIT" 'BEGIN { print (b - a > s) }'))); then
