@@ -98,8 +98,9 @@ void Skerrin::create_history() {
 }
 
 void Skerrin::set_window_icon() {
-    // A self-extracting package would unpack beside a directory of its own; this program is not
-    // shipped that way, so the working directory comes first, then where it is installed.
+    // No self-extracting package of this program exists, so no unpack folder comes first: the
+    // working directory does, then the places an install puts the icon (find_window_icon says
+    // the order).
     const QIcon icon =
         find_window_icon(QDir::currentPath(), QCoreApplication::applicationDirPath());
     if (!icon.isNull()) root->setWindowIcon(icon);

@@ -63,7 +63,7 @@ void conversion_bench(bench::Report& r) {
     bench::Window w;
     w.app->open_file_by_path(path);
     SkerrinInternals::wait_for_work(*w.app);
-    w.area().set_caret(w.area().length() / 2);
+    w.area().move_caret_and_show(w.area().length() / 2);
     w.area().set_first_visible_line(w.area().line_from_position(w.area().length() / 2));
     w.idle();
     const std::uint64_t original = document_hash(w.area());
@@ -94,7 +94,7 @@ void conversion_bench(bench::Report& r) {
     // Paste of 10 MB in the middle, its refreshes and painting included.
     QGuiApplication::clipboard()->setText(
         QString::fromUtf8(bench::python_like_text(std::size_t(10) * 1024 * 1024)));
-    w.area().set_caret(w.area().length() / 2);
+    w.area().move_caret_and_show(w.area().length() / 2);
     w.idle();
     start = bench::Clock::now();
     w.app->paste_text();

@@ -91,12 +91,12 @@ void keystroke_bench(bench::Report& r) {
         w.area().add_text(doc);
         w.app->update_status_bar();
         // In the middle of the document, then at its end.
-        w.area().set_caret(w.area().line_start(w.area().line_count() / 2) + 10);
+        w.area().move_caret_and_show(w.area().line_start(w.area().line_count() / 2) + 10);
         w.area().scroll_to_caret();
         w.idle();
         keystrokes(w, 30);  // warm-up
         const Typing middle = keystrokes(w, 400);
-        w.area().set_caret(w.area().length());
+        w.area().move_caret_and_show(w.area().length());
         w.area().scroll_to_caret();
         w.idle();
         const Typing end = keystrokes(w, 200);

@@ -121,7 +121,7 @@ void long_line_bench(bench::Report& r) {
             w.area().set_wrap(wrap);
             w.area().add_text(make_line(bytes));
             const Pos middle = w.area().position_before(w.area().position_after(bytes / 2));
-            w.area().set_caret(middle);
+            w.area().move_caret_and_show(middle);
             w.idle();
             // The first key pays for the line's first layout since the caret moved; a sample
             // of each, then keys until a few seconds are spent.

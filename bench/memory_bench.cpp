@@ -100,7 +100,8 @@ int memory_child(const char* path, const char* save_path) {
     QWidget* target = area.widget();
     start = bench::Clock::now();
     for (int i = 0; i < 1000; ++i) {
-        area.set_caret(area.position_before(area.position_after(area.length() / 1000 * i)));
+        area.move_caret_and_show(
+            area.position_before(area.position_after(area.length() / 1000 * i)));
         const QString ch(QChar(i % 7 == 6 ? ' ' : QChar('a' + i % 26)));
         QTest::sendKeyEvent(QTest::KeyAction::Press, target, Qt::Key_unknown, ch, Qt::NoModifier);
         QTest::sendKeyEvent(QTest::KeyAction::Release, target, Qt::Key_unknown, ch, Qt::NoModifier);

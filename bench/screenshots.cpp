@@ -45,33 +45,33 @@ const Scene scenes[] = {
     {"code", false,
      [](TextArea& a) {
          a.add_text(bench::python_like_text(3000));
-         a.set_caret(0);
-         a.select(85, 150);
+         a.move_caret_and_show(0);
+         a.select_keeping_view(85, 150);
      }},
     {"long line, selection from before the view", false,
      [](TextArea& a) {
          a.add_text(long_line(100 << 10));
          const Pos middle = a.position_before(a.position_after(50 << 10));
-         a.set_caret(middle);
+         a.move_caret_and_show(middle);
          a.scroll_to_caret();
-         a.select(300, middle);
+         a.select_keeping_view(300, middle);
      }},
     {"long line, selection in the view", false,
      [](TextArea& a) {
          a.add_text(long_line(100 << 10));
          const Pos middle = a.position_before(a.position_after(50 << 10));
-         a.set_selection(middle - 30, middle);
+         a.select_and_show(middle - 30, middle);
      }},
     {"long line, wrapped", true,
      [](TextArea& a) {
          a.add_text(long_line(100 << 10));
          const Pos middle = a.position_before(a.position_after(50 << 10));
-         a.set_selection(middle - 30, middle);
+         a.select_and_show(middle - 30, middle);
      }},
     {"end of a 20 MB line", false,
      [](TextArea& a) {
          a.add_text(long_line(20 << 20));
-         a.set_selection(a.length() - 20, a.length());
+         a.select_and_show(a.length() - 20, a.length());
      }},
 };
 

@@ -36,7 +36,7 @@ void find_bench(bench::Report& r) {
     doc += "\nNeedle";
     w.area().add_text(doc);
     doc = {};
-    w.area().set_caret(0);
+    w.area().move_caret_and_show(0);
     w.idle();
     FindDialog* d = FindDialog::open(*w.app);
     w.idle();
@@ -83,7 +83,7 @@ void replace_all_bench(bench::Report& r) {
     w.area().add_text(doc);
     const std::size_t size = doc.size();
     doc = {};
-    w.area().set_caret(0);
+    w.area().move_caret_and_show(0);
     w.idle();
     FindDialog* d = FindDialog::open(*w.app);
     w.idle();
@@ -116,7 +116,7 @@ void replace_all_bench(bench::Report& r) {
 
     // The first keys typed after it: no stall while the buffer grows.
     std::vector<double> keys;
-    w.area().set_caret(w.area().length() / 2);
+    w.area().move_caret_and_show(w.area().length() / 2);
     w.idle();
     for (int i = 0; i < 30; ++i) {
         const auto k = bench::Clock::now();

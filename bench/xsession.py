@@ -2,6 +2,7 @@
 time of a process."""
 import os
 import random
+import re
 import subprocess
 import time
 
@@ -12,14 +13,27 @@ def cpu_ns(pid):
         return int(f.read().split()[0])
 
 
+def display_range():
+    """The display numbers the server may take: SKERRIN_DISPLAYS ("FIRST-LAST", default 100-999),
+    as the end-to-end tests read it."""
+    text = os.environ.get("SKERRIN_DISPLAYS", "100-999")
+    m = re.fullmatch(r"(\d+)-(\d+)", text)
+    if not m or int(m[1]) > int(m[2]):
+        raise SystemExit(f"SKERRIN_DISPLAYS names a range of display numbers, FIRST-LAST "
+                         f"(it is {text!r})")
+    return range(int(m[1]), int(m[2]) + 1)
+
+
 def start_xvfb():
     """Starts Xvfb on a free display; gives the server's process and the environment for the
     program under test (that display, no software GL, no other platform)."""
-    while True:
-        disp = random.randint(200, 999)
-        if not os.path.exists(f"/tmp/.X11-unix/X{disp}") and not os.path.exists(
-                f"/tmp/.X{disp}-lock"):
-            break
+    numbers = list(display_range())
+    random.shuffle(numbers)
+    free = [n for n in numbers if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+            and not os.path.exists(f"/tmp/.X{n}-lock")]
+    if not free:
+        raise SystemExit("no free display number in SKERRIN_DISPLAYS")
+    disp = free[0]
     xvfb = subprocess.Popen(["Xvfb", f":{disp}", "-screen", "0", "1280x900x24", "-noreset",
                              "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)

@@ -1,7 +1,6 @@
 // The UTF-8 toolbox of every part that reads the document's bytes: the editing area's buffer, the
-// file being loaded, the lines being coloured. It lives with the editor because the editor owns
-// the document text; the counting, the colouring, the matching and the file format all read it
-// through these helpers.
+// file being loaded, the lines being coloured. The counting, the colouring, the matching and the
+// file format all read the text through these helpers, so they agree on every byte.
 //
 // Bad bytes, one rule everywhere. A character starts at every byte that is not a continuation
 // byte (10xxxxxx) and runs up to the next such byte. Its value comes from its first byte and the
@@ -24,16 +23,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-// POPCNT is in every x86-64 processor since 2008-2009 (Windows 11 requires it), yet GCC and
-// Clang compile std::popcount for plain x86-64 as a call to libgcc's __popcountdi2, which took
-// 5% of opening 100 MB. Functions that count bits in a hot loop carry this attribute; functions
-// with it cannot be inlined into ones without it, so it goes on whole counting loops only.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define SKERRIN_POPCNT [[gnu::target("popcnt")]]
-#else
-#define SKERRIN_POPCNT
-#endif
 
 namespace utf8 {
 
@@ -96,28 +85,61 @@ struct Character {
     std::size_t length;   // bytes up to the next character's start, stray ones included
 };
 
-// The character that starts at text[i] (i < text.size(), text[i] not a continuation byte; one
-// there reads as U+FFFD).
-constexpr Character decode(std::string_view text, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b0 = at(i);
+// The character that starts at byte i of a text of n bytes, each read as byte_at(k): the one
+// reading of decode below for a text that lies in pieces (the editing area's buffer on either
+// side of its gap), so a character that runs across a piece's end reads as it does whole.
+template <class ByteAt>
+constexpr Character decode_across(ByteAt byte_at, std::size_t n, std::size_t i) {
+    const unsigned char b0 = byte_at(i);
+    const auto stray_end = [&](std::size_t k) {
+        while (k < n && is_continuation(byte_at(k))) ++k;
+        return k;
+    };
     if (b0 < 0x80) {
-        if (i + 1 >= text.size() || !is_continuation(at(i + 1))) return {b0, 1};
-        return {b0, next_start(text, i + 1) - i};
+        if (i + 1 >= n || !is_continuation(byte_at(i + 1))) return {b0, 1};
+        return {b0, stray_end(i + 1) - i};
     }
     const std::size_t wanted = announced_length(b0);
     std::size_t k = 1;
     char32_t c = b0 & (0x7F >> wanted);
-    while (k < wanted && i + k < text.size() && is_continuation(at(i + k))) {
-        c = (c << 6) | (at(i + k) & 0x3F);
+    while (k < wanted && i + k < n && is_continuation(byte_at(i + k))) {
+        c = (c << 6) | (byte_at(i + k) & 0x3F);
         ++k;
     }
     const ByteRange second = second_byte_range(b0);
-    const bool well_formed =
-        is_valid_lead(b0) && k == wanted && at(i + 1) >= second.low && at(i + 1) <= second.high;
-    const std::size_t end =
-        i + k < text.size() && is_continuation(at(i + k)) ? next_start(text, i + k) : i + k;
-    return {well_formed ? c : replacement, end - i};
+    const bool well_formed = is_valid_lead(b0) && k == wanted && byte_at(i + 1) >= second.low &&
+                             byte_at(i + 1) <= second.high;
+    return {well_formed ? c : replacement, stray_end(i + k) - i};
+}
+
+// The character that starts at text[i] (i < text.size(), text[i] not a continuation byte; one
+// there reads as U+FFFD).
+constexpr Character decode(std::string_view text, std::size_t i) {
+    return decode_across([text](std::size_t k) { return static_cast<unsigned char>(text[k]); },
+                         text.size(), i);
+}
+
+// The bytes two texts share at their start and at their end, each cut back to where a character
+// starts in both, and never overlapping: what lies between is the least to replace to turn `a`
+// into `b` without cutting a character.
+struct CommonEnds {
+    std::size_t prefix;
+    std::size_t suffix;
+};
+constexpr CommonEnds common_ends(std::string_view a, std::string_view b) {
+    const auto continues = [](std::string_view text, std::size_t i) {
+        return i < text.size() && is_continuation(static_cast<unsigned char>(text[i]));
+    };
+    const std::size_t shorter = a.size() < b.size() ? a.size() : b.size();
+    std::size_t prefix = 0;
+    while (prefix < shorter && a[prefix] == b[prefix]) ++prefix;
+    while (prefix > 0 && (continues(a, prefix) || continues(b, prefix))) --prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    while (suffix > 0 && (continues(a, a.size() - suffix) || continues(b, b.size() - suffix)))
+        --suffix;
+    return {prefix, suffix};
 }
 
 // Eight bytes at a time. Lane k of a word is byte k of memory on little-endian machines; the

@@ -55,7 +55,7 @@ void DocumentHistory::push(TextArea::Document doc, Kept kept) {
     show(entries.size() - 1);
     // The caret after the text, the first line at the top.
     const Pos end = area.length();
-    area.set_empty_selection(end);
+    area.move_caret_keeping_view(end);
     area.set_first_visible_line(0);
 }
 

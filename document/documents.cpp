@@ -50,9 +50,7 @@ Pos edit_room(std::size_t length) {
     return static_cast<Pos>(std::min<std::size_t>(length / 16, std::size_t(1) << 20) + 4096);
 }
 
-// Files are read in blocks of this size: no whole copy of a file ever stands beside the
-// document, and each block stays in the processor's caches while it is checked and inserted.
-constexpr qint64 load_block = 1 << 20;
+constexpr qint64 load_block = qint64(load_stream::block_bytes);
 
 char* volatile allocation_probe = nullptr;
 

@@ -11,6 +11,7 @@
 #include "app/skerrin.h"
 #include "core/document/file_format.h"
 #include "core/editor/case_mapping.h"
+#include "core/utf8.h"
 #include "document/document_history.h"
 #include "editor/scintilla.h"
 #include "editor/wait_cursor.h"
@@ -55,10 +56,17 @@ Pos converted_length(TextArea& area, Pos begin, Pos end, case_mapping::Case to,
     return total;
 }
 
+// Replaces `piece`, which starts at `pos`, with `converted`: only the stretch between the first
+// and the last changed character, so the undo history keeps no copy of text that stays.
+void replace_changed(TextArea& area, Pos pos, std::string_view piece, std::string_view converted) {
+    const utf8::CommonEnds same = utf8::common_ends(piece, converted);
+    area.replace_range(pos + Pos(same.prefix), pos + Pos(piece.size() - same.suffix),
+                       converted.substr(same.prefix, converted.size() - same.suffix - same.prefix));
+}
+
 // Converts [begin, end) of the document as one undo step, in pieces of `piece_size` bytes, so no
 // second copy of a huge document is ever held beside the undo history; gives where `caret`
-// stands in the converted text: before the same character as before. Only the bytes that change
-// are replaced, so the undo history keeps no copy of text that stays. Throws std::bad_alloc
+// stands in the converted text: before the same character as before. Throws std::bad_alloc
 // when there is no memory for a piece; what is converted by then stays converted.
 Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::Case to,
                   std::size_t piece_size, WaitCursor& wait) {
@@ -82,35 +90,16 @@ Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::C
         // The caret inside this piece: the final sigma, the one rule that looks around, never
         // changes a length, so the converted text before the caret is as long as its share.
         const Pos piece_begin = pos - growth;  // where this piece started before any change
-        if (new_caret < 0 && caret < piece_begin + Pos(piece.size()))
-            new_caret =
-                pos +
-                Pos(case_mapping::convert(
-                        std::string_view(piece).substr(0, std::size_t(caret - piece_begin)), to)
-                        .size());
-        if (converted != piece) {
-            // Only the stretch between the first and the last changed character is replaced.
-            std::size_t prefix = 0;
-            const std::size_t shorter = std::min(piece.size(), converted.size());
-            while (prefix < shorter && piece[prefix] == converted[prefix]) ++prefix;
-            while (prefix > 0 && (static_cast<unsigned char>(piece[prefix]) & 0xC0) == 0x80)
-                --prefix;
-            std::size_t suffix = 0;
-            while (suffix < shorter - prefix &&
-                   piece[piece.size() - 1 - suffix] == converted[converted.size() - 1 - suffix])
-                ++suffix;
-            while (suffix > 0 &&
-                   (static_cast<unsigned char>(piece[piece.size() - suffix]) & 0xC0) == 0x80)
-                --suffix;
-            area.replace_range(
-                pos + Pos(prefix), pos + Pos(piece.size() - suffix),
-                std::string_view(converted).substr(prefix, converted.size() - suffix - prefix));
-            end += Pos(converted.size()) - Pos(piece.size());
-            growth += Pos(converted.size()) - Pos(piece.size());
-            pos += Pos(converted.size());
-        } else {
-            pos += Pos(piece.size());
+        if (new_caret < 0 && caret < piece_begin + Pos(piece.size())) {
+            const std::string_view before_caret =
+                std::string_view(piece).substr(0, std::size_t(caret - piece_begin));
+            new_caret = pos + Pos(case_mapping::convert(before_caret, to).size());
         }
+        if (converted != piece) replace_changed(area, pos, piece, converted);
+        const Pos grown = Pos(converted.size()) - Pos(piece.size());
+        end += grown;
+        growth += grown;
+        pos += Pos(converted.size());
     }
     return new_caret < 0 ? caret + growth : new_caret;
 }
@@ -130,9 +119,9 @@ bool Skerrin::select_all() {
                y + text_area->text_height() <= view->height();
     };
     if (!shown(length) && shown(0))
-        text_area->select(length, 0);
+        text_area->select_keeping_view(length, 0);
     else
-        text_area->select(0, length);
+        text_area->select_keeping_view(0, length);
     return true;
 }
 
@@ -157,7 +146,7 @@ bool Skerrin::cut_text() {
     text_area->begin_undo_group();
     text_area->delete_range(begin, end - begin);
     text_area->end_undo_group();
-    text_area->set_empty_selection(begin);
+    text_area->move_caret_keeping_view(begin);
     text_area->scroll_to_caret();
     apply_highlighting();
     update_line_numbers();
@@ -182,12 +171,12 @@ bool Skerrin::paste_text() {
     text_area->begin_undo_group();
     if (begin < end) {
         text_area->delete_range(begin, end - begin);
-        text_area->set_empty_selection(begin);
+        text_area->move_caret_keeping_view(begin);
     }
     const Pos at = text_area->caret();
     text_area->insert_text(at, bytes_of(text));
     text_area->end_undo_group();
-    text_area->set_caret(at + Pos(text.size()));
+    text_area->move_caret_and_show(at + Pos(text.size()));
     apply_highlighting();
     update_line_numbers();
     update_status_bar();
@@ -252,7 +241,7 @@ Converted convert_selection_or_text(TextArea& area, case_mapping::Case to, std::
     } catch (const std::bad_alloc&) {
         result = Converted::no_memory_part_way;
     }
-    area.set_empty_selection(caret);
+    area.move_caret_keeping_view(caret);
     if (area.first_visible_line() != top) area.set_first_visible_line(top);
     return result;
 }

@@ -141,23 +141,33 @@ TextArea::TextArea(QWidget* parent)
     direct = reinterpret_cast<DirectFunction>(
         sci->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTFUNCTION));
     direct_handle = sci->SendScintillaPtrResult(QsciScintillaBase::SCI_GETDIRECTPOINTER);
-    // A document without a style buffer, before anything that belongs to the document (code
-    // page, line ends, tabs, undo) is set. Style changes also made the component lay a changed
-    // line out a second time per key, which on a long line is the whole cost of typing.
-    {
-        const std::intptr_t doc = send(QsciScintillaBase::SCI_CREATEDOCUMENT, 0,
-                                       QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
-        send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, doc);
-        send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, doc);  // the view holds it now
-    }
-    for (int kind = 1; kind <= colour_kinds; ++kind)
-        send(QsciScintillaBase::SCI_INDICSETSTYLE, first_colour_mark + kind - 1,
-             QsciScintillaBase::INDIC_TEXTFORE);
-    // Every line on screen keeps its layout between paints, not only the caret's.
-    send(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
+    // The document comes first: what belongs to it (code page, line ends, tabs, undo) is set on
+    // the one the view shows.
+    show_unstyled_document();
+    configure_document();
+    configure_view();
+    configure_colouring();
+    turn_off_foreign_gestures();
+    use_plain_text_keys();
+    connect_notifications();
+}
+
+// A document without a style buffer. Style changes also made the component lay a changed line
+// out a second time per key, which on a long line is the whole cost of typing.
+void TextArea::show_unstyled_document() {
+    const std::intptr_t doc = send(QsciScintillaBase::SCI_CREATEDOCUMENT, 0,
+                                   QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+    send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, doc);
+    send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, doc);  // the view holds it now
+}
+
+// No margins and no horizontal scroll bar (the gutter and the wrap stand in for them), pasted
+// line ends made LF, and every line on screen keeping its layout between paints, not only the
+// caret's.
+void TextArea::configure_view() {
     sci->setObjectName("text_area");
     sci->setFrameShape(QFrame::NoFrame);
-    configure_document();
+    send(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
     send(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1);
     send(QsciScintillaBase::SCI_SETWRAPMODE, QsciScintillaBase::SC_WRAP_NONE);
     for (int margin = 0; margin < 5; ++margin)
@@ -168,7 +178,14 @@ TextArea::TextArea(QWidget* parent)
     sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Past the last line the view may not scroll, as in a plain text widget.
     send(QsciScintillaBase::SCI_SETENDATLASTLINE, 1);
-    // Container styling: this program colours the text itself, lazily, for what is shown.
+}
+
+// Container styling: this program colours the text itself, lazily, for what is shown, with
+// marks that colour the text of their runs.
+void TextArea::configure_colouring() {
+    for (int kind = 1; kind <= colour_kinds; ++kind)
+        send(QsciScintillaBase::SCI_INDICSETSTYLE, first_colour_mark + kind - 1,
+             QsciScintillaBase::INDIC_TEXTFORE);
     send(QsciScintillaBase::SCI_SETLEXER, 0);
     // Selected text keeps its style's text colour; only the background marks the selection.
     send(QsciScintillaBase::SCI_SETSELFORE, 0, 0);
@@ -176,18 +193,15 @@ TextArea::TextArea(QWidget* parent)
              const QColor c = QPalette().color(QPalette::Active, QPalette::Highlight);
              return c.red() | (c.green() << 8) | (c.blue() << 16);
          }()));
+}
+
+void TextArea::connect_notifications() {
     // Only the before-change notifications: the after-change one feeds the component's
     // accessibility hook, which counts characters from the start of the document on every edit
     // (0.66 s a keystroke in the middle of 100 MB). Inside a before-delete the doomed text is
     // still readable; inserted bytes are in place by the next notification or event.
     send(QsciScintillaBase::SCI_SETMODEVENTMASK,
          QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE);
-    turn_off_foreign_gestures();
-    use_plain_text_keys();
-    connect_notifications();
-}
-
-void TextArea::connect_notifications() {
     QObject::connect(
         sci, &QsciScintillaBase::SCN_MODIFIED, context.get(),
         [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
@@ -423,7 +437,7 @@ void TextArea::replace_selection(std::string_view bytes) {
 Pos TextArea::caret() const {
     return send(QsciScintillaBase::SCI_GETCURRENTPOS);
 }
-void TextArea::set_caret(Pos pos) {
+void TextArea::move_caret_and_show(Pos pos) {
     send(QsciScintillaBase::SCI_GOTOPOS, pos);
 }
 Pos TextArea::selection_start() const {
@@ -432,17 +446,14 @@ Pos TextArea::selection_start() const {
 Pos TextArea::selection_end() const {
     return send(QsciScintillaBase::SCI_GETSELECTIONEND);
 }
-void TextArea::select(Pos anchor, Pos caret) {
+void TextArea::select_keeping_view(Pos anchor, Pos caret) {
     send(QsciScintillaBase::SCI_SETSELECTION, caret, anchor);
 }
-void TextArea::set_empty_selection(Pos pos) {
+void TextArea::move_caret_keeping_view(Pos pos) {
     send(QsciScintillaBase::SCI_SETEMPTYSELECTION, pos);
 }
 void TextArea::scroll_to_caret() {
     send(QsciScintillaBase::SCI_SCROLLCARET);
-}
-Pos TextArea::characters_between(Pos begin, Pos end) const {
-    return send(QsciScintillaBase::SCI_COUNTCHARACTERS, begin, end);
 }
 Pos TextArea::first_visible_line() const {
     return send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
@@ -536,7 +547,7 @@ int TextArea::notification_mask() const {
 bool TextArea::selection_empty() const {
     return send(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0;
 }
-void TextArea::set_selection(Pos anchor, Pos caret) {
+void TextArea::select_and_show(Pos anchor, Pos caret) {
     send(QsciScintillaBase::SCI_SETSEL, anchor, caret);
 }
 void TextArea::scroll_range(Pos secondary, Pos primary) {
@@ -573,12 +584,6 @@ void TextArea::set_styles(Pos begin, std::string_view styles) {
     send(QsciScintillaBase::SCI_STARTSTYLING, begin, 0);
     send(QsciScintillaBase::SCI_SETSTYLINGEX, styles.size(),
          reinterpret_cast<std::intptr_t>(styles.data()));
-}
-void TextArea::colourise(Pos begin, Pos end) {
-    send(QsciScintillaBase::SCI_COLOURISE, begin, end);
-}
-int TextArea::style_at(Pos pos) const {
-    return static_cast<int>(send(QsciScintillaBase::SCI_GETSTYLEAT, pos));
 }
 
 namespace {
@@ -703,7 +708,7 @@ void TextArea::show_document(Document doc, ViewState state) {
     configure_document();
     redo_steps = state.redo_steps;
     ledger = std::move(state.ledger);
-    select(state.anchor, state.caret);
+    select_keeping_view(state.anchor, state.caret);
     set_first_visible_line(state.first_visible_line);
     send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(state.x_offset));
 }

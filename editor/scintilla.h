@@ -22,10 +22,10 @@ class ILoader;  // the component's loader interface
 
 using Pos = std::int64_t;
 
+// The editing area, as this program uses it. Positions and lengths are bytes of the UTF-8 text.
 class TextArea {
   public:
-    static constexpr int default_style = 32;  // the component's STYLE_DEFAULT
-
+    // ---- The widget and its limits.
     // Creates the editing widget as a child of `parent`, configured for this program: UTF-8,
     // LF line ends, no margins, no horizontal scroll bar, container styling, tabs of 8, and only
     // before-change notifications (see the .cpp for why). One selection of one stretch and
@@ -35,19 +35,24 @@ class TextArea {
     ~TextArea();
     TextArea(const TextArea&) = delete;
     TextArea& operator=(const TextArea&) = delete;
-
     QAbstractScrollArea* widget() const;
     QWidget* viewport() const;
+    // The largest document the component's notifications can describe (their positions are int).
+    static constexpr Pos max_length = 0x7FFFFFFF;
+    static constexpr int default_style = 32;  // the component's STYLE_DEFAULT
+    struct Range {
+        Pos begin = 0;
+        Pos end = 0;  // begin == end: none
+    };
 
-    // A raw message, for the few callers that need one not wrapped below.
-    std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0) const;
-
-    // Document.
+    // ---- The text: read where it lies, without a copy.
     Pos length() const;
     Pos line_count() const;
     Pos line_from_position(Pos pos) const;
     Pos line_start(Pos line) const;
     Pos line_end(Pos line) const;  // before the line's LF
+    Pos position_before(Pos pos) const;
+    Pos position_after(Pos pos) const;
     // A read-only view of [begin, end) of the buffer; valid until the next change. The buffer
     // moves its gap only when the range spans it.
     std::string_view view(Pos begin, Pos end) const;
@@ -60,19 +65,22 @@ class TextArea {
     Pos gap_position() const;  // where the buffer's two pieces meet
     // Moves the buffer's gap to `pos`, changing no text, so that the next edit there moves none.
     void move_gap_to(Pos pos);
-    Pos position_before(Pos pos) const;
-    Pos position_after(Pos pos) const;
 
-    // Editing (each recorded in the undo history).
-    // The largest document the component's notifications can describe (their positions are int).
-    static constexpr Pos max_length = 0x7FFFFFFF;
+    // ---- Editing: each change is recorded in the undo history.
     void clear_all();
     void add_text(std::string_view bytes);  // at the caret, which moves after it
+    void insert_text(Pos pos, std::string_view bytes);
+    void delete_range(Pos pos, Pos length);
+    // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
+    void replace_range(Pos begin, Pos end, std::string_view bytes);
+    // The selection replaced by `bytes` in one edit, which leaves the caret after them and
+    // nothing selected.
+    void replace_selection(std::string_view bytes);
     // Gives the text and style buffers room for `bytes` in all, so that edits up to that size
     // copy nothing; never shrinks them and changes no text.
     void reserve(Pos bytes);
-    void insert_text(Pos pos, std::string_view bytes);
-    void delete_range(Pos pos, Pos length);
+
+    // ---- The undo history and the save point.
     void undo();
     void redo();
     bool can_undo() const;
@@ -85,8 +93,9 @@ class TextArea {
     Pos undo_step_bytes() const;
     Pos redo_step_bytes() const;
     void empty_undo_history();
-    // Replaces [begin, end) by `bytes` as one edit (NUL bytes included).
-    void replace_range(Pos begin, Pos end, std::string_view bytes);
+    // The edits between these two undo and redo as one step.
+    void begin_undo_group();
+    void end_undo_group();
     // The component's save point: whether the undo history stands where it stood when the point
     // was set, which means the text is exactly what it was then.
     void set_save_point();
@@ -95,103 +104,77 @@ class TextArea {
     // included); it is a setting of the document shown, not of the view.
     void set_read_only(bool on);
     bool read_only() const;
-    // The edits between these two undo and redo as one step.
-    void begin_undo_group();
-    void end_undo_group();
-    // The selection replaced by `bytes` in one edit, which leaves the caret after them and
-    // nothing selected.
-    void replace_selection(std::string_view bytes);
 
-    // Caret and view.
+    // ---- The caret and the selection: one stretch with the caret at one end. Each setter
+    // either scrolls the caret into view (..._and_show) or leaves the view where it is
+    // (..._keeping_view).
     Pos caret() const;
-    void set_caret(Pos pos);
-    // The selection: one stretch with the caret at one end; start == end when nothing is selected.
+    Pos anchor() const;  // the selection's fixed end; the caret is the other
     Pos selection_start() const;
     Pos selection_end() const;
-    // These two leave the view where it is (the component's own setters scroll to the caret).
-    void select(Pos anchor, Pos caret);
-    void set_empty_selection(Pos pos);
+    bool selection_empty() const;  // start == end
+    void move_caret_and_show(Pos pos);
+    void move_caret_keeping_view(Pos pos);
+    // From `anchor` to `caret`; either may come first.
+    void select_and_show(Pos anchor, Pos caret);
+    void select_keeping_view(Pos anchor, Pos caret);
+    // What the component's own gestures could make of the selection, for the checks that they
+    // stay off.
+    int selection_count() const;  // stretches (a rectangle counts one per line)
+    bool selection_is_rectangle() const;
+    bool selects_a_stream() const;  // neither rectangles, lines nor thin selections
+    bool overtype() const;
+
+    // ---- The view: scrolling, wrapping, where things are drawn, the font.
     void scroll_to_caret();
-    Pos characters_between(Pos begin, Pos end) const;
+    // Scrolls [secondary, primary] into view, `primary` first where both do not fit.
+    void scroll_range(Pos secondary, Pos primary);
     Pos first_visible_line() const;  // a display row
     void set_first_visible_line(Pos row);
     Pos lines_on_screen() const;
     Pos doc_line_from_visible(Pos row) const;
     Pos visible_from_doc_line(Pos line) const;
-    int text_height() const;
+    // The stretch [begin, end) of document line `line` that the view shows (begin == end when
+    // none of it is on screen). Asks the component for the line's layout, which a paint of the
+    // view needs anyway.
+    Range shown_part(Pos line) const;
     int x_offset() const;  // horizontal scroll, in pixels
     // Scrolls the view sideways by `pixels` (positive: towards the line ends), no further than
     // the lines on screen reach and no further back than their start.
     void scroll_sideways(int pixels);
-    int tab_width() const;  // in widths of a space of the default style
     void set_wrap(bool word);
-    // The component's caches of laid-out lines (0 none, 1 caret line, 2 page, 3 document) and of
-    // measured pieces of text (entries); for comparing them in benchmarks.
-    void set_layout_cache(int level);
-    void set_position_cache(int entries);
-    struct Range {
-        Pos begin = 0;
-        Pos end = 0;  // begin == end: none
-    };
     bool wraps() const;
     // Where the component draws the character at `pos`, in the viewport's coordinates (y: the
     // top of its row).
     int x_from_position(Pos pos) const;
     int y_from_position(Pos pos) const;
+    int text_height() const;
     // The width in pixels of `text` drawn in the default style.
     int text_width(std::string_view text) const;
+    // Also sets the tab stops to 8 widths of the digit 0 of that font.
+    void set_font(const std::string& family, int points);
+    std::string style_font(int style) const;
+    int style_size(int style) const;
+    int tab_width() const;  // in widths of a space of the default style
+    int zoom() const;       // the component's own zoom, in points added to every style
+    // The component's caches of laid-out lines (0 none, 1 caret line, 2 page, 3 document) and of
+    // measured pieces of text (entries); for comparing them in benchmarks.
+    void set_layout_cache(int level);
+    void set_position_cache(int entries);
 
-    // Selection.
-    int selection_count() const;  // stretches (a rectangle counts one per line)
-    bool selection_is_rectangle() const;
-    bool overtype() const;
-    bool selects_a_stream() const;  // neither rectangles, lines nor thin selections
-    Pos anchor() const;             // the selection's fixed end; the caret is the other
-    int zoom() const;               // the component's own zoom, in points added to every style
-
-    // The notifications the component sends (its modification-event mask).
-    int notification_mask() const;
-
-    // The selection: one stretch of the document, empty when start equals end.
-    bool selection_empty() const;
-    // Selects from `anchor` to `caret` (either may come first) and scrolls the caret into view.
-    void set_selection(Pos anchor, Pos caret);
-    // Scrolls [secondary, primary] into view, `primary` first where both do not fit.
-    void scroll_range(Pos secondary, Pos primary);
-    // The stretch [begin, end) of document line `line` that the view shows (begin == end when
-    // none of it is on screen). Asks the component for the line's layout, which a paint of the
-    // view needs anyway.
-    Range shown_part(Pos line) const;
-
-    // Styling.
-    Pos end_styled() const;
-    void set_styles(Pos begin, std::string_view styles);
-    void colourise(Pos begin, Pos end);
-    int style_at(Pos pos) const;
+    // ---- Colours: the styles' and the caret's, the colour marks, the find mark.
     void set_style_colours(int style, std::string_view fore, std::string_view back);
     void set_caret_colour(std::string_view colour);
     // The colours in force, as "#rrggbb".
     std::string style_fore(int style) const;
     std::string style_back(int style) const;
     std::string caret_colour() const;
-    std::string style_font(int style) const;
-    int style_size(int style) const;
-    // Also sets the tab stops to 8 widths of the digit 0 of that font.
-    void set_font(const std::string& family, int points);
-
-    // Keyboard: the component's own key map is cut down to the editing keys of a plain
-    // multi-line text field; every other key types its character or does nothing.
-    void use_plain_text_keys();
-
-    // The find mark: a background and a text colour over one stretch, drawn above the selection
-    // and every style. It moves with the text and goes with its characters.
-    void set_find_mark_colours(std::string_view back, std::string_view fore);
-    void set_find_mark(Pos begin, Pos end);
-    void clear_find_mark();
-    Range find_mark() const;  // the first marked stretch
-    std::string find_mark_back() const;
-    std::string find_mark_fore() const;
-
+    // What the component knows to be styled: it asks (on_style_needed) for what follows.
+    Pos end_styled() const;
+    void set_styles(Pos begin, std::string_view styles);
+    // Tells the component that [begin, end) is coloured: it asks again only for what follows
+    // `end`, or for what an edit changes.
+    void set_styled(Pos begin, Pos end);
     // Colour marks. The document holds no styles (a style byte per text byte would double the
     // memory of a large file): keywords and comments are coloured by text-colour marks, which
     // move with the text like styles do. `kind` is 1 keyword, 2 string, 3 comment; where two
@@ -204,11 +187,20 @@ class TextArea {
     void add_marks(int kind, const std::vector<Range>& spans);
     // The kind whose colour shows at `pos`, or 0 for the plain text colour.
     int mark_at(Pos pos) const;
-    // Tells the component that [begin, end) is coloured: it asks again only for what follows
-    // `end`, or for what an edit changes.
-    void set_styled(Pos begin, Pos end);
+    // The find mark: a background and a text colour over one stretch, drawn above the selection
+    // and every style. It moves with the text and goes with its characters.
+    void set_find_mark_colours(std::string_view back, std::string_view fore);
+    void set_find_mark(Pos begin, Pos end);
+    void clear_find_mark();
+    Range find_mark() const;  // the first marked stretch
+    std::string find_mark_back() const;
+    std::string find_mark_fore() const;
 
-    // Documents. The component holds any number of documents, each with its own text, undo
+    // ---- Keys: the component's own key map is cut down to the editing keys of a plain
+    // multi-line text field; every other key types its character or does nothing.
+    void use_plain_text_keys();
+
+    // ---- Documents. The component holds any number of documents, each with its own text, undo
     // history, marks and save point, and shows one of them; a document lives while something
     // holds it (the view holds the one shown). Handles are the component's own.
     using Document = std::intptr_t;
@@ -235,7 +227,6 @@ class TextArea {
     // Shows `doc`, giving it this program's settings (UTF-8, LF, the tab stops, undo collected),
     // and puts the view where `state` says, without scrolling to the caret.
     void show_document(Document doc, ViewState state);
-
     // Fills a new document piece by piece without the view: the component's loader. Made on the
     // GUI thread; started, filled and finished on any one thread at a time (a load's worker),
     // and given back on the GUI thread.
@@ -267,25 +258,40 @@ class TextArea {
     // this adapter does.
     void outlive(std::future<void> work);
 
-    // Notifications. Positions and lengths are bytes.
+    // ---- Notifications, called on the GUI thread. Positions and lengths are bytes.
     // An edit is about to be recorded that is neither an undo nor a redo.
     std::function<void()> on_new_edit;
     std::function<void(Pos, Pos)> on_before_insert;
     std::function<void(Pos, Pos)> on_before_delete;
     std::function<void(Pos)> on_style_needed;
     std::function<void()> on_update_ui;
+    // The notifications the component sends (its modification-event mask).
+    int notification_mask() const;
 
   private:
+    // ---- The shown view and the steps that set it up.
+    QsciScintillaBase* sci;
+    using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
+    DirectFunction direct = nullptr;
+    void* direct_handle = nullptr;
+    // A raw message to the shown view.
+    std::intptr_t send(unsigned message, std::uintptr_t w = 0, std::intptr_t l = 0) const;
+    void show_unstyled_document();
+    // The settings the component keeps in each document rather than in the view.
+    void configure_document();
+    void configure_view();
+    void configure_colouring();
     void turn_off_foreign_gestures();
     void connect_notifications();
-
     void set_tab_stops();
+    int tab_stops = 8;
+    // The context of every connection and filter of this adapter: they end with it.
+    std::unique_ptr<QObject> context;
+
+    // ---- The undo history's bookkeeping.
     // Steps of the shown document's undo history that can be redone. Counted here, as the
     // component's own count includes steps forgotten by forget_redo.
     std::size_t redo_steps = 0;
-    // The settings the component keeps in each document rather than in the view.
-    void configure_document();
-    int tab_stops = 8;
     // The sizes of the undo history's steps. Edits inside a group of the program's share the
     // group's step; other edits, the component's own, share the step of the input event (a key
     // press, a click, a drop) that made them, which is the most the component puts in one step
@@ -296,10 +302,11 @@ class TextArea {
     int group_depth = 0;
     void count_input_event() { ++step_serial; }
     friend class InputEvents;
+
+    // ---- Making and freeing documents.
     // Creating a document (SCI_CREATEDOCUMENT, SCI_CREATELOADER) also resets the line map of the
     // view it is asked of, which then shows a single line of its own document: documents are
     // made by this hidden view instead.
-    using DirectFunction = std::intptr_t (*)(void*, unsigned, std::uintptr_t, std::intptr_t);
     QsciScintillaBase* maker = nullptr;
     DirectFunction maker_direct = nullptr;
     void* maker_handle = nullptr;
@@ -316,9 +323,4 @@ class TextArea {
     // The work of freeing documents on threads of their own; waited for at the end.
     std::vector<std::future<void>> freeing;
     void free_aside(ILoader* loader);
-    QsciScintillaBase* sci;
-    DirectFunction direct = nullptr;
-    void* direct_handle = nullptr;
-    // The context of every connection and filter of this adapter: they end with it.
-    std::unique_ptr<QObject> context;
 };

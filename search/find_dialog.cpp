@@ -274,7 +274,7 @@ void FindDialog::find_next() {
     area.set_find_mark(begin, end);
     // Selecting scrolls to the cursor after the match; the scroll that follows makes its first
     // character the one that must be shown.
-    area.set_selection(begin, end);
+    area.select_and_show(begin, end);
     area.scroll_range(end, begin);
 }
 

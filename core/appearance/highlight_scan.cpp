@@ -2,15 +2,12 @@
 
 #include <unicode/uchar.h>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/simd.h"
 #include "core/utf8.h"
 
 namespace highlight_scan {
@@ -98,7 +95,7 @@ bool word_char_ends_at(const unsigned char* s, std::size_t at) {
 
 // Bit k set when s[at + k] is an ASCII word byte, for the bytes of [at, min(at + 16, n)).
 inline std::uint32_t word_mask16(const unsigned char* s, std::size_t at, std::size_t n) {
-#if defined(__SSE2__) || defined(_M_X64)
+#if SKERRIN_SSE2
     // Never read outside [0, n): near the end, load the last 16 bytes of the line and shift;
     // a line shorter than 16 bytes goes through a zeroed copy.
     alignas(16) unsigned char tmp[16] = {};

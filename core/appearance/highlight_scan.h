@@ -10,7 +10,8 @@
 
 namespace highlight_scan {
 
-// Style numbers stored per byte in the editing component.
+// The kinds of colour, numbered as the editing area's colour marks are (its document keeps no
+// style per byte); style_default is the text no mark covers.
 inline constexpr unsigned char style_default = 0, style_keyword = 1, style_string = 2,
                                style_comment = 3;
 
@@ -38,8 +39,10 @@ void scan_line(std::string_view line, std::vector<Span>& out);
 // result is sorted by begin.
 std::vector<Span> reference_scan(std::string_view text);
 
-// Writes line.size() display styles (style_default, style_keyword or style_comment; a comment
-// hides the keywords inside it). This is the path run over every line the editor shows.
+// Writes the kind of colour of each byte of the line (style_default, style_keyword or
+// style_comment; a comment hides the keywords inside it): what the marks of scan_line and
+// keywords_in_stretch show, one byte at a time, for the tests and the scan's benchmark. The
+// editor itself marks spans and writes no per-byte styles.
 void style_line(std::string_view line, unsigned char* styles);
 
 // The keywords of a stretch of a line that has no '#' before the stretch's end, for colouring

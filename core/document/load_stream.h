@@ -13,7 +13,8 @@
 
 namespace load_stream {
 
-// Bytes of the file read at a time.
+// Bytes of the file read at a time: no whole copy of a file ever stands beside the document,
+// and each block stays in the processor's caches while it is checked and inserted.
 inline constexpr std::size_t block_bytes = std::size_t(1) << 20;
 
 // Reads up to `room` bytes into `into`: how many, 0 at the end of the file, or -1 on a failure.

@@ -16,7 +16,8 @@ struct Digest {
     bool empty_text() const { return length == 0; }
 };
 
-// The digest of the empty text, also a default Digest's meaning once set by `of`.
+// The digest of `text`, the same as a Builder's given it in any pieces. A default-made Digest is
+// the digest of no text at all, not even of the empty one: start from of({}).
 Digest of(std::string_view text);
 
 // The digest of a text given in pieces, in order.

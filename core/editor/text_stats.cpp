@@ -3,12 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/simd.h"
 #include "core/utf8.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define SKERRIN_SSE2 1
-#endif
 
 namespace text_stats {
 
@@ -49,7 +45,7 @@ constexpr bool ascii_space(unsigned char b) {
     return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20);
 }
 
-#ifdef SKERRIN_SSE2
+#if SKERRIN_SSE2
 // Sixteen bytes at once, when they hold only ASCII and whole characters of two bytes from U+00C0
 // on (none of them whitespace): the Cyrillic of Russian text, which sent the eight-byte loop byte
 // by byte through every line that holds any. A start is then a byte that is neither whitespace
@@ -91,7 +87,7 @@ SKERRIN_POPCNT Counts count_text(std::string_view text, bool after_space) {
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
-#ifdef SKERRIN_SSE2
+#if SKERRIN_SSE2
         if (i + 16 <= size && count_16(text.data() + i, prev_space, counts)) {
             i += 16;
             continue;

@@ -2,25 +2,21 @@
 
 #include <unicode/uchar.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
 
+#include "core/simd.h"
 #include "core/utf8.h"
 
 namespace matching {
 
 namespace {
 
-// The character that starts at byte i of a text in two pieces, read by the toolbox's rule: the
-// value from its first byte and the continuation bytes it announces, U+FFFD where those are not
-// well-formed, and any stray continuation bytes after them belonging to it. Only a character at
-// the end of the first piece can run on into the second; every other one is read in its piece.
+// The character that starts at byte i of a text in two pieces, read as the whole text reads it.
+// Only a character at the end of the first piece can run on into the second; every other one is
+// read in its piece.
 inline utf8::Character decode_at(const Text& text, std::size_t i) {
     const std::size_t split = text.first.size();
     // Most characters of source text are ASCII with no stray byte after them: read at once.
@@ -40,29 +36,11 @@ inline utf8::Character decode_at(const Text& text, std::size_t i) {
     if (i >= split) return utf8::decode(text.second, i - split);
     const utf8::Character ch = utf8::decode(text.first, i);
     if (i + ch.length < split || text.second.empty()) return ch;
-    const auto at = [&](std::size_t k) {
-        return static_cast<unsigned char>(k < split ? text.first[k] : text.second[k - split]);
-    };
-    const std::size_t n = text.size();
-    const unsigned char b0 = at(i);
-    if (b0 < 0x80) {
-        std::size_t end = i + 1;
-        while (end < n && utf8::is_continuation(at(end))) ++end;
-        return {b0, end - i};
-    }
-    const std::size_t wanted = utf8::announced_length(b0);
-    std::size_t k = 1;
-    char32_t c = b0 & (0x7F >> wanted);
-    while (k < wanted && i + k < n && utf8::is_continuation(at(i + k))) {
-        c = (c << 6) | (at(i + k) & 0x3F);
-        ++k;
-    }
-    const utf8::ByteRange second = utf8::second_byte_range(b0);
-    const bool well_formed = utf8::is_valid_lead(b0) && k == wanted && at(i + 1) >= second.low &&
-                             at(i + 1) <= second.high;
-    std::size_t end = i + k;
-    while (end < n && utf8::is_continuation(at(end))) ++end;
-    return {well_formed ? c : utf8::replacement, end - i};
+    return utf8::decode_across(
+        [&](std::size_t k) {
+            return static_cast<unsigned char>(k < split ? text.first[k] : text.second[k - split]);
+        },
+        text.size(), i);
 }
 
 inline std::int32_t simple_lower(std::int32_t cp) {
@@ -145,7 +123,7 @@ inline bool scan_piece(const unsigned char* s, std::size_t at, std::size_t end,
         }
         return false;
     }
-#if defined(__SSE2__)
+#if SKERRIN_SSE2
     // Up to four start bytes (a letter in two cases, and the odd sign that lowers to it), tested
     // sixteen at a time: 100 MB of text is scanned in about a fifth of the byte loop's time.
     if (start_bytes.size() <= 4) {

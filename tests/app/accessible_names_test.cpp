@@ -2,8 +2,8 @@
 // buttons, read through Qt's accessibility interface.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>

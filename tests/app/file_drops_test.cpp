@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 
 namespace {
@@ -37,12 +38,6 @@ QWidget* widget_of(EditorFixture& f, Target target) {
     return target == Target::editing_area ? f.area().viewport() : &f.window();
 }
 
-void write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 struct DropCase {
     const char* name;
     Target target;
@@ -59,7 +54,7 @@ TEST_P(FileDrop, OpensAsOpenDoes) {
     ASSERT_TRUE(dir.isValid());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("брошен.py"));
     if (c.file_bytes)
-        write(path, c.file_bytes);
+        write_bytes(path, c.file_bytes);
     else
         ASSERT_TRUE(QDir().mkdir(path));
     EditorFixture f;
@@ -105,8 +100,8 @@ TEST(FileDrops, TheFirstLocalFileOfSeveralOpens) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString first = dir.filePath("first.txt");
-    write(first, "one");
-    write(dir.filePath("second.txt"), "two");
+    write_bytes(first, "one");
+    write_bytes(dir.filePath("second.txt"), "two");
     EditorFixture f;
     QMimeData data;
     data.setUrls({QUrl("https://example.org/x.py"), QUrl::fromLocalFile(first),

@@ -357,7 +357,7 @@ TEST(Menus, EveryWayOfRunningACommandLeavesTheStatusCurrent) {
         std::string text;
         for (int i = 0; i < 500; ++i) text += "word\n";
         f.area().add_text(text);
-        f.area().set_caret(f.area().line_start(250));
+        f.area().move_caret_and_show(f.area().line_start(250));
         f.area().scroll_to_caret();
         f.settle();
         f.app().update_status_bar();

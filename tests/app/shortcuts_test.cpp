@@ -17,15 +17,10 @@
 #include <QVBoxLayout>
 
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 
 namespace {
-
-std::string read_bytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-    return f.readAll().toStdString();
-}
 
 // Counts the key presses that reach a widget past the application's filters, the modifier
 // keys' own presses aside.
@@ -57,10 +52,7 @@ class ShortcutWorld {
   public:
     ShortcutWorld() {
         path = dir.filePath("saved.py");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("ab");
-        file.close();
+        write_bytes(path, "ab");
         f.app().open_file_by_path(path);
         f.finish_work();
         // The component runs contiguous insertions together into one undo step; an empty
@@ -74,7 +66,7 @@ class ShortcutWorld {
         step();
         f.type("ef");
         f.area().undo();
-        f.area().set_selection(2, 4);
+        f.area().select_and_show(2, 4);
         QApplication::clipboard()->setText(QStringLiteral("XY"));
         f.settle();
         size = f.app().font_size;

@@ -12,6 +12,7 @@
 
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 
 namespace {
@@ -68,12 +69,9 @@ TEST_P(IconLookup, UsesOnlyAUsableIconInTheWorkingDirectory) {
         case IconFile::directory:
             ASSERT_TRUE(QDir().mkdir(path));
             break;
-        case IconFile::corrupt: {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("\x00\x00\x01\x00\x05\x00 this is not an icon", 26);
+        case IconFile::corrupt:
+            write_bytes(path, std::string_view("\x00\x00\x01\x00\x05\x00 this is not an icon", 26));
             break;
-        }
         case IconFile::valid:
             ASSERT_TRUE(QFile::copy(SKERRIN_SOURCE_DIR "/resources/my_icon.ico", path));
             break;
@@ -91,7 +89,20 @@ TEST_P(IconLookup, UsesOnlyAUsableIconInTheWorkingDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(Files, IconLookup,
                          ::testing::Values(IconFile::missing, IconFile::directory,
-                                           IconFile::corrupt, IconFile::valid));
+                                           IconFile::corrupt, IconFile::valid),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case IconFile::missing:
+                                     return std::string("missing");
+                                 case IconFile::directory:
+                                     return std::string("directory");
+                                 case IconFile::corrupt:
+                                     return std::string("corrupt");
+                                 case IconFile::valid:
+                                     return std::string("valid");
+                             }
+                             return std::string();
+                         });
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/files.h"
+
 namespace {
 
 enum class Content { none, ico, corrupt, directory };
@@ -27,12 +29,9 @@ void put(const QString& path, Content content) {
         case Content::ico:
             ASSERT_TRUE(QFile::copy(SKERRIN_SOURCE_DIR "/resources/my_icon.ico", path));
             break;
-        case Content::corrupt: {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("\x00\x00\x01\x00\x05\x00 this is not an icon", 26);
+        case Content::corrupt:
+            write_bytes(path, std::string_view("\x00\x00\x01\x00\x05\x00 this is not an icon", 26));
             break;
-        }
         case Content::directory:
             ASSERT_TRUE(QDir().mkpath(path));
             break;

@@ -122,7 +122,7 @@ TEST_P(ShownLines, AreExactAfterRandomEditsAndJumps) {
     if (param.long_lines) pieces[11] = "  ";  // one line break in many more pieces
     std::mt19937 rng(99);
     area.add_text(random_text(rng, pieces, 20000));
-    area.set_caret(0);
+    area.move_caret_and_show(0);
     expect_shown_lines_exact(f, "initial");
     for (int step = 0; step < 250; ++step) {
         const Pos length = area.length();
@@ -150,7 +150,7 @@ TEST_P(ShownLines, AreExactAfterRandomEditsAndJumps) {
                 if (param.long_lines && step % 2) {
                     // The caret somewhere on a line, which scrolls a long line sideways.
                     Pos at = std::uniform_int_distribution<Pos>(0, length)(rng);
-                    area.set_caret(area.position_before(area.position_after(at)));
+                    area.move_caret_and_show(area.position_before(area.position_after(at)));
                 } else {
                     area.set_first_visible_line(std::uniform_int_distribution<Pos>(0, lines)(rng));
                 }
@@ -182,7 +182,7 @@ TEST(Highlighting, ShownPartOfALongLineCoversTheView) {
         while (line.size() < 200000) line += "word ж ";
         area.add_text(line);
         for (const Pos at : {Pos(0), Pos(50001), Pos(150003), area.length()}) {
-            area.set_caret(area.position_before(area.position_after(at)));
+            area.move_caret_and_show(area.position_before(area.position_after(at)));
             f.settle();
             const TextArea::Range shown = area.shown_part(0);
             const auto x = [&](Pos p) { return area.x_from_position(p); };
@@ -240,7 +240,7 @@ TEST(Highlighting, ALongLineStaysExactThroughWrapFontAndSize) {
     std::string line;
     while (line.size() < (1u << 20)) line += "return while value_x; ";
     area.add_text(line);
-    area.set_caret(0);
+    area.move_caret_and_show(0);
     f.settle();
     // Keywords depend on their neighbours only: the start of the line tells the colours there.
     const auto expected = reference_styles(line.substr(0, 64 * 1024));

@@ -7,13 +7,16 @@
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <ostream>
 #include <string>
 
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
+#include "support/expected_palettes.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 
@@ -23,18 +26,33 @@ std::string s(const QString& q) {
     return q.toStdString();
 }
 
-// The colours each palette shows, written out rather than read from the code under test.
-struct Colours {
-    const char* name;
-    std::string bg_main, bg_sidebar, fg_main, fg_sidebar, cursor_color, keyword, string, comment;
-};
-const Colours dark{"dark",    "#1e1e1e", "#2d2d2d", "#ffffff", "#cccccc",
-                   "#ffffff", "#ff79c6", "#f1fa8c", "#6272a4"};
-const Colours light{"light",   "#ffffff", "#f3f3f3", "#000000", "#333333",
-                    "#000000", "#af00db", "#a31515", "#008000"};
+using Colours = ExpectedPalette;
+constexpr const Colours& dark = expected_dark;
+constexpr const Colours& light = expected_light;
 
-void PrintTo(const Colours& c, std::ostream* os) {
-    *os << c.name;
+// How far apart two colours are: the largest difference of a channel.
+int distance(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+// The gutter as it paints itself: its background in bg_sidebar, its numbers in fg_sidebar (the
+// pixel of the numbers farthest from the background, at the full coverage of a stem). The
+// editing area's colours differ from both by at least 15 in a channel.
+void expect_gutter_colours(Gutter& gutter, const Colours& p) {
+    const QImage image = gutter.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QColor background(QString::fromLatin1(p.bg_sidebar.data(), int(p.bg_sidebar.size())));
+    const QColor text(QString::fromLatin1(p.fg_sidebar.data(), int(p.fg_sidebar.size())));
+    EXPECT_EQ(s(image.pixelColor(0, 0).name()), p.bg_sidebar) << "the gutter's background";
+    QColor farthest = background;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (distance(c, background) > distance(farthest, background)) farthest = c;
+        }
+    EXPECT_LE(distance(farthest, text), 4)
+        << "the gutter's numbers are drawn in " << s(farthest.name()) << ", not " << p.fg_sidebar;
 }
 
 void expect_palette_in_force(EditorFixture& f, const Colours& p) {
@@ -65,6 +83,7 @@ void expect_palette_in_force(EditorFixture& f, const Colours& p) {
     EXPECT_EQ(area.mark_colour(3), p.comment);
     EXPECT_EQ(area.style_back(0), p.bg_main);
     EXPECT_EQ(area.caret_colour(), p.cursor_color);
+    expect_gutter_colours(*app.line_numbers, p);
 }
 
 // The dark palette is applied first, then the first check applies the light one if the system

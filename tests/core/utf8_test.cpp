@@ -109,6 +109,22 @@ TEST_P(Utf8Rule, CharactersOfTheText) {
     EXPECT_EQ(read, GetParam().characters);
     EXPECT_EQ(starts,
               static_cast<std::int64_t>(text.size()) - utf8::count_continuation_bytes(text));
+    // Kept in two pieces, split anywhere, the text reads the same.
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        const std::string_view first = std::string_view(text).substr(0, split);
+        const std::string_view second = std::string_view(text).substr(split);
+        const auto byte_at = [&](std::size_t k) {
+            return static_cast<unsigned char>(k < split ? first[k] : second[k - split]);
+        };
+        std::u32string across;
+        for (std::size_t i = utf8::next_start(text, 0); i < text.size();) {
+            const utf8::Character c = utf8::decode_across(byte_at, text.size(), i);
+            ASSERT_EQ(c.length, utf8::decode(text, i).length) << "split at " << split;
+            across += c.code_point;
+            i += c.length;
+        }
+        EXPECT_EQ(across, read) << "split at " << split;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,5 +183,42 @@ TEST(Utf8Counters, ManyMarksInOneLane) {
     EXPECT_EQ(utf8::count_byte(text, '\n'), 2400);
     EXPECT_EQ(utf8::count_continuation_bytes(std::string(2401, '\x80')), 2401);
 }
+
+// The stretch a conversion replaces: what two texts share at both ends, on character edges.
+struct EndsCase {
+    const char* name;
+    std::string a, b;
+    std::size_t prefix, suffix;
+};
+
+class CommonEnds : public ::testing::TestWithParam<EndsCase> {};
+
+TEST_P(CommonEnds, AreSharedAndCutOnCharacters) {
+    const EndsCase& c = GetParam();
+    const utf8::CommonEnds ends = utf8::common_ends(c.a, c.b);
+    EXPECT_EQ(ends.prefix, c.prefix);
+    EXPECT_EQ(ends.suffix, c.suffix);
+    // What is kept and what replaces the middle make `b` again.
+    EXPECT_EQ(c.a.substr(0, ends.prefix) +
+                  c.b.substr(ends.prefix, c.b.size() - ends.prefix - ends.suffix) +
+                  c.a.substr(c.a.size() - ends.suffix),
+              c.b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommonEnds,
+    ::testing::Values(
+        EndsCase{"one_ascii_letter", "print(x)", "PRINT(x)", 0, 3},
+        EndsCase{"middle_word", "a word b", "a WORD b", 2, 2},
+        EndsCase{"nothing_shared", "ab", "CD", 0, 0},
+        // д (D0 B4) and Д (D0 94) share their first byte: the stretch starts at the character.
+        EndsCase{"cyrillic_shares_a_lead_byte", "xд", "xД", 1, 0},
+        // ж (D0 B6) to Ж (D0 96) at the end, then a shared tail.
+        EndsCase{"cyrillic_before_a_shared_tail", "жи!", "ЖИ!", 0, 1},
+        EndsCase{"growing", "straße", "STRASSE", 0, 0},
+        EndsCase{"growing_inside", "a ß b", "a SS b", 2, 2},
+        // The shared bytes never overlap, even where one text is the other repeated.
+        EndsCase{"no_overlap", "aa", "aaa", 2, 0}, EndsCase{"one_empty", "", "abc", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,17 +17,12 @@
 #include "core/editor/text_stats.h"
 #include "document/document_history.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
-
-void write_file(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), qsizetype(bytes.size()));
-}
 
 QString counts_of(const std::string& text) {
     const auto totals = text_stats::count_document(text);
@@ -114,9 +109,9 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
         model.files[paths[0]] = "";
         model.files[paths[1]] = "if x:\n    pass  # конец\n";
         model.files[paths[2]] = random_text(rng, pieces, 30);
-        for (const auto& [path, bytes] : model.files) write_file(path, bytes);
+        for (const auto& [path, bytes] : model.files) write_bytes(path, bytes);
         const QString bad = dir.filePath("bad.txt");
-        write_file(bad, "good start \xFF\xFE");
+        write_bytes(bad, "good start \xFF\xFE");
 
         EditorFixture f;
         DocumentHistory& history = SkerrinInternals::history(f.app());
@@ -135,7 +130,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                 case Action::type: {
                     const std::size_t at = place();
                     const std::string typed = random_text(rng, pieces, random_int(rng, 1, 3));
-                    area.set_empty_selection(Pos(at));
+                    area.move_caret_keeping_view(Pos(at));
                     // A step of its own: the component runs adjacent insertions together.
                     area.begin_undo_group();
                     area.end_undo_group();
@@ -147,7 +142,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                 }
                 case Action::backspace: {
                     const std::size_t at = place();
-                    area.set_empty_selection(Pos(at));
+                    area.move_caret_keeping_view(Pos(at));
                     area.begin_undo_group();
                     area.end_undo_group();
                     f.key(Qt::Key_Backspace);
@@ -166,7 +161,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                     const std::size_t at = place();
                     const std::string text = random_text(rng, pieces, random_int(rng, 1, 4));
                     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-                    area.set_empty_selection(Pos(at));
+                    area.move_caret_keeping_view(Pos(at));
                     f.app().paste_text();
                     std::string next = model.text();
                     next.insert(at, text);
@@ -176,7 +171,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                 case Action::cut: {
                     std::size_t a = place(), b = place();
                     if (a > b) std::swap(a, b);
-                    area.select(Pos(a), Pos(b));
+                    area.select_keeping_view(Pos(a), Pos(b));
                     f.app().cut_text();
                     if (a < b) {
                         std::string next = model.text();
@@ -243,11 +238,11 @@ TEST(DocumentHistory, ADocumentComesBackWithItsMarksCaretAndView) {
     const QString path = dir.filePath("a.py");
     std::string long_file;
     for (int i = 0; i < 400; ++i) long_file += "x = " + std::to_string(i) + "\n";
-    write_file(path, long_file);
+    write_bytes(path, long_file);
     EditorFixture f;
     f.type("if word # note\nplain");
     f.area().set_find_mark(3, 7);
-    f.area().select(1, 2);
+    f.area().select_keeping_view(1, 2);
     f.app().apply_highlighting();
     ASSERT_EQ(f.area().mark_at(0), highlight_scan::style_keyword);
     f.app().open_file_by_path(path);
@@ -255,7 +250,7 @@ TEST(DocumentHistory, ADocumentComesBackWithItsMarksCaretAndView) {
     EXPECT_EQ(f.area().find_mark().end, 0) << "the mark of the document left shows";
     EXPECT_EQ(f.area().mark_at(0), 0);
     f.area().set_first_visible_line(100);
-    f.area().set_empty_selection(f.area().line_start(120));
+    f.area().move_caret_keeping_view(f.area().line_start(120));
     f.app().undo_action();
     EXPECT_EQ(f.area().text(), "if word # note\nplain");
     EXPECT_EQ(f.area().find_mark().begin, 3);
@@ -277,7 +272,7 @@ TEST(DocumentHistory, ADocumentComesBackWithItsMarksCaretAndView) {
 TEST(DocumentHistory, AnEditReleasesTheDocumentsAhead) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.py");
-    write_file(path, "loaded");
+    write_bytes(path, "loaded");
     EditorFixture f;
     f.app().open_file_by_path(path);
     f.finish_work();
@@ -324,7 +319,7 @@ TEST(DocumentHistory, TheThemeCheckFiringMidLoadChangesOnlyThePalette) {
     const QString path = dir.filePath("long.py");
     std::string text;
     while (text.size() < (std::size_t(6) << 20)) text += "if x:  # ж\n";
-    write_file(path, text);
+    write_bytes(path, text);
     EditorFixture f;
     f.type("before");
     const QString editor_back = f.app().bg_main;

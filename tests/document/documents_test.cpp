@@ -30,28 +30,18 @@
 #include <vector>
 
 #include "core/document/file_format.h"
+#include "core/document/load_stream.h"
 #include "core/document/save_stream.h"
 #include "core/document/text_digest.h"
 #include "core/editor/text_stats.h"
 #include "editor/change_tracker.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"
 
 namespace {
-
-std::string read_bytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-    return f.readAll().toStdString();
-}
-
-void write_bytes(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), qint64(bytes.size()));
-}
 
 // What the file holds after a save of `text` on this platform.
 std::string on_disk(const std::string& text) {
@@ -271,10 +261,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
                              return std::string();
                          });
 
-// Files are read in blocks of 1 MB and the totals counted block by block as they go in: after the
-// load they must equal a count of the whole document, whatever falls on a block's edge.
+// Files are read in blocks and the totals counted block by block as they go in: after the load
+// they must equal a count of the whole document, whatever falls on a block's edge.
 TEST(Open, TotalsAfterALoadEqualACountOfTheWholeDocument) {
-    constexpr std::size_t block = 1 << 20;
+    constexpr std::size_t block = load_stream::block_bytes;
     // `text` up to `at`, then `edge`, then more of `text`: the edge lands on the block boundary.
     const auto across_edge = [&](const std::string& text, std::size_t at, const std::string& edge) {
         std::string out;
@@ -426,7 +416,7 @@ TEST(Save, WritesFromTheEditorsBufferInBoundedBlocks) {
     EditorFixture f;
     f.area().add_text(text);
     // Typed in the middle, the text stands on both sides of the component's gap.
-    f.area().set_caret(f.area().line_start(f.area().line_count() / 2));
+    f.area().move_caret_and_show(f.area().line_start(f.area().line_count() / 2));
     f.type("mid\n");
     const std::string expected = f.area().text();
     std::vector<qint64> blocks;
@@ -606,7 +596,20 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveFailure,
                          ::testing::Values(Failure::missing_folder, Failure::folder_as_target,
-                                           Failure::write_fails, Failure::out_of_memory));
+                                           Failure::write_fails, Failure::out_of_memory),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Failure::missing_folder:
+                                     return std::string("missing_folder");
+                                 case Failure::folder_as_target:
+                                     return std::string("folder_as_target");
+                                 case Failure::write_fails:
+                                     return std::string("write_fails");
+                                 case Failure::out_of_memory:
+                                     return std::string("out_of_memory");
+                             }
+                             return std::string();
+                         });
 
 // Lowers the process's address-space limit to what it uses now and `headroom` more, so that one
 // larger allocation fails; gives the old limit back when it goes.
@@ -828,13 +831,17 @@ TEST(SaveDialog, AddsPyToANameWithoutExtension) {
 
 namespace {
 
-void write_bytes_to(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
-}
+constexpr std::size_t block_size = load_stream::block_bytes;  // what the load reads at a time
 
-constexpr std::size_t block_size = std::size_t(4) << 20;  // the load's block
+// Exactly `size` bytes of ordinary short lines, the last one cut off: a file the component lays
+// out in no time, unlike one line of the same length.
+std::string ordinary_lines(std::size_t size) {
+    std::string text;
+    text.reserve(size + 32);
+    while (text.size() < size) text += "total = total + count  # running sum\n";
+    text.resize(size);
+    return text;
+}
 
 struct SeamCase {
     const char* name;
@@ -848,17 +855,17 @@ class LoadSeam : public ::testing::TestWithParam<SeamCase> {};
 // A file is read in blocks: what straddles the end of one is loaded as if read whole.
 TEST_P(LoadSeam, LoadsAsIfReadWhole) {
     const SeamCase& c = GetParam();
-    std::string bytes(block_size - c.before, 'a');
-    bytes += c.at_seam;
+    const std::string before_seam = ordinary_lines(block_size - c.before);
+    std::string bytes = before_seam + c.at_seam;
     bytes += "tail";
     QTemporaryDir dir;
     const QString path = dir.filePath("seam.txt");
-    write_bytes_to(path, bytes);
+    write_bytes(path, bytes);
     EditorFixture f;
     f.app().open_file_by_path(path);
     f.finish_work();
     ASSERT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    const std::string expected = std::string(block_size - c.before, 'a') + c.loaded + "tail";
+    const std::string expected = before_seam + c.loaded + "tail";
     EXPECT_TRUE(f.area().text() == expected);
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(expected));
     f.app().confirm_exit();
@@ -877,11 +884,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A fault past the first block is found before anything changes, at its place in the file.
 TEST(Open, AFaultFarIntoTheFileLeavesTheDocumentAndNamesItsPlace) {
-    std::string bytes(block_size + 1000, 'a');
+    std::string bytes = ordinary_lines(block_size + 1000);
     bytes[block_size + 10] = '\xff';
     QTemporaryDir dir;
     const QString path = dir.filePath("bad.txt");
-    write_bytes_to(path, bytes);
+    write_bytes(path, bytes);
     EditorFixture f;
     f.type("keep");
     f.app().open_file_by_path(path);
@@ -899,7 +906,7 @@ TEST(Open, AFaultFarIntoTheFileLeavesTheDocumentAndNamesItsPlace) {
 TEST(ExitGuard, AgreesWithAWholeTextComparison) {
     QTemporaryDir dir;
     const QString path = dir.filePath("doc.py");
-    write_bytes_to(path, "start\n");
+    write_bytes(path, "start\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
     f.finish_work();
@@ -963,7 +970,7 @@ std::string long_text() {
 TEST(Progress, ShortWorkShowsNoDialog) {
     QTemporaryDir dir;
     const QString path = dir.filePath("short.py");
-    write_bytes_to(path, "x = 1\n");
+    write_bytes(path, "x = 1\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
     f.finish_work();
@@ -976,7 +983,7 @@ TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
     QTemporaryDir dir;
     const QString path = dir.filePath("long.py");
     const std::string text = long_text();
-    write_bytes_to(path, text);
+    write_bytes(path, text);
     EditorFixture f;
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     f.app().open_file_by_path(path);
@@ -997,9 +1004,9 @@ TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
 TEST(Progress, ACancelledOpenChangesNothing) {
     QTemporaryDir dir;
     const QString before_path = dir.filePath("before.py");
-    write_bytes_to(before_path, "first\n");
+    write_bytes(before_path, "first\n");
     const QString path = dir.filePath("long.py");
-    write_bytes_to(path, long_text());
+    write_bytes(path, long_text());
     EditorFixture f;
     f.app().open_file_by_path(before_path);
     f.finish_work();
@@ -1030,7 +1037,7 @@ TEST(Progress, ACancelledOpenChangesNothing) {
 TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
     QTemporaryDir dir;
     const QString path = dir.filePath("doc.py");
-    write_bytes_to(path, "on disk\n");
+    write_bytes(path, "on disk\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
     f.finish_work();
@@ -1066,7 +1073,7 @@ TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
 TEST(Progress, ClosingDuringALoadCancelsThenAsks) {
     QTemporaryDir dir;
     const QString path = dir.filePath("long.py");
-    write_bytes_to(path, long_text());
+    write_bytes(path, long_text());
     EditorFixture f;
     f.type("unsaved");
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
@@ -1165,9 +1172,9 @@ class RefusedLoad : public ::testing::TestWithParam<Refusal> {};
 TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
     QTemporaryDir dir;
     const QString before_path = dir.filePath("before.py");
-    write_bytes_to(before_path, "first\n");
+    write_bytes(before_path, "first\n");
     const QString path = dir.filePath("long.py");
-    write_bytes_to(path, GetParam() == Refusal::invalid_far_in ? with_bad_bytes() : long_text());
+    write_bytes(path, GetParam() == Refusal::invalid_far_in ? with_bad_bytes() : long_text());
     EditorFixture f;
     f.app().open_file_by_path(before_path);
     f.finish_work();
@@ -1188,7 +1195,7 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
             case Refusal::rewritten_while_read:
                 // In place, as a program that writes the same file does: the rest of the
                 // read sees the new bytes.
-                write_bytes_to(path, with_bad_bytes());
+                write_bytes(path, with_bad_bytes());
                 return true;
             case Refusal::grown_while_read: {
                 QFile file(path);

@@ -19,21 +19,10 @@
 
 #include "core/document/file_format.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 
 namespace {
-
-void put(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
-}
-
-std::string contents(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-    return f.readAll().toStdString();
-}
 
 std::string on_disk(const std::string& text) {
     std::string out;
@@ -106,7 +95,7 @@ TEST_P(GroupSave, KeepsTheOwnerAndGroupOfTheFile) {
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0775), 0);
     ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), 0, devs), 0);
     const QString path = dir.filePath("shared.py");
-    put(path, "old\n");
+    write_bytes(path, "old\n");
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), GetParam().file_owner, devs), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
     const ino_t inode = stat_of(path).st_ino;
@@ -123,7 +112,7 @@ TEST_P(GroupSave, KeepsTheOwnerAndGroupOfTheFile) {
         f.finish_work();
     }
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    EXPECT_EQ(contents(path), on_disk("old\nnew"));
+    EXPECT_EQ(read_bytes(path), on_disk("old\nnew"));
     const struct stat after = stat_of(path);
     EXPECT_EQ(after.st_uid, GetParam().file_owner);
     EXPECT_EQ(after.st_gid, devs);
@@ -145,7 +134,7 @@ TEST(SaveKeeps, BothNamesOfAHardLinkedFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.py");
     const QString other = dir.filePath("b.py");
-    put(path, "old\n");
+    write_bytes(path, "old\n");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     EditorFixture f;
     f.app().open_file_by_path(path);
@@ -154,8 +143,8 @@ TEST(SaveKeeps, BothNamesOfAHardLinkedFile) {
     f.app().save_file();
     f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    EXPECT_EQ(contents(path), on_disk("old\nnew"));
-    EXPECT_EQ(contents(other), on_disk("old\nnew"));
+    EXPECT_EQ(read_bytes(path), on_disk("old\nnew"));
+    EXPECT_EQ(read_bytes(other), on_disk("old\nnew"));
     EXPECT_EQ(stat_of(path).st_nlink, 2u);
     EXPECT_EQ(stat_of(path).st_ino, stat_of(other).st_ino);
 }
@@ -164,7 +153,7 @@ TEST(SaveKeeps, ASymbolicLinkAndTheModeOfItsTarget) {
     QTemporaryDir dir;
     const QString target = dir.filePath("target.py");
     const QString link = dir.filePath("link.py");
-    put(target, "old\n");
+    write_bytes(target, "old\n");
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0751), 0);
     ASSERT_EQ(::symlink("target.py", QFile::encodeName(link).constData()), 0);
     const ino_t inode = stat_of(target).st_ino;
@@ -176,7 +165,7 @@ TEST(SaveKeeps, ASymbolicLinkAndTheModeOfItsTarget) {
     f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
-    EXPECT_EQ(contents(target), on_disk("old\nnew"));
+    EXPECT_EQ(read_bytes(target), on_disk("old\nnew"));
     EXPECT_EQ(stat_of(target).st_mode & 07777, 0751u);
     // Replaced whole, as any file with one name is.
     EXPECT_NE(stat_of(target).st_ino, inode);
@@ -238,13 +227,13 @@ QString long_name(const QTemporaryDir& dir, bool&) {
 }
 
 QString under_a_file(const QTemporaryDir& dir, bool&) {
-    put(dir.filePath("file.txt"), "x");
+    write_bytes(dir.filePath("file.txt"), "x");
     return dir.filePath("file.txt/x.py");
 }
 
 QString unreadable(const QTemporaryDir& dir, bool& as_user) {
     const QString path = dir.filePath("secret.py");
-    put(path, "x");
+    write_bytes(path, "x");
     ::chmod(QFile::encodeName(path).constData(), 0600);
     ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
     as_user = true;

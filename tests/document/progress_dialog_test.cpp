@@ -22,22 +22,11 @@
 #include <thread>
 
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 
 namespace {
-
-void write_file(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), qint64(bytes.size()));
-}
-
-std::string read_file(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-    return f.readAll().toStdString();
-}
 
 // 12 MB: with speeds of 1 MB a second it counts as long work, read and written in 12 blocks.
 std::string long_text() {
@@ -160,9 +149,9 @@ const Gesture gestures[] = {
 TEST(ProgressDialog, CancellingALongOpenChangesNothing) {
     QTemporaryDir dir;
     const QString before = dir.filePath("before.py");
-    write_file(before, "first\n");
+    write_bytes(before, "first\n");
     const QString path = dir.filePath("long.py");
-    write_file(path, long_text());
+    write_bytes(path, long_text());
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);
         RealProgress r;
@@ -191,7 +180,7 @@ TEST(ProgressDialog, CancellingALongOpenChangesNothing) {
 TEST(ProgressDialog, CancellingALongSaveAsWritesNothing) {
     QTemporaryDir dir;
     const QString old_file = dir.filePath("old.py");
-    write_file(old_file, "old text\n");
+    write_bytes(old_file, "old text\n");
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);
         RealProgress r;
@@ -206,7 +195,7 @@ TEST(ProgressDialog, CancellingALongSaveAsWritesNothing) {
             r.f.finish_work();
             ASSERT_TRUE(when.acted) << "the dialog never showed an enabled Отмена";
             EXPECT_LE(r.steps, when.at_step + 1) << "steps of the save after the gesture";
-            EXPECT_TRUE(read_file(old_file) == "old text\n");
+            EXPECT_TRUE(read_bytes(old_file) == "old text\n");
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.py"});
             EXPECT_EQ(r.f.window().windowTitle(), "Skerrin - old.py");
             EXPECT_EQ(r.f.app().current_file, old_file);
@@ -222,7 +211,7 @@ TEST(ProgressDialog, OnceTheSaveCannotStopNothingStopsIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("long.py");
     const std::string text = long_text();
-    write_file(path, "old");
+    write_bytes(path, "old");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(),
                      QFile::encodeName(dir.filePath("other_name.py")).constData()),
               0);
@@ -245,8 +234,8 @@ TEST(ProgressDialog, OnceTheSaveCannotStopNothingStopsIt) {
     r.f.finish_work();
     ASSERT_TRUE(when.acted);
     EXPECT_TRUE(still_shown);
-    EXPECT_TRUE(read_file(path) == text);
-    EXPECT_TRUE(read_file(dir.filePath("other_name.py")) == text);
+    EXPECT_TRUE(read_bytes(path) == text);
+    EXPECT_TRUE(read_bytes(dir.filePath("other_name.py")) == text);
     EXPECT_TRUE(SkerrinInternals::document_is_saved(r.f.app()));
 }
 
@@ -255,7 +244,7 @@ TEST(ProgressDialog, UntouchedTheWorkRunsToTheEnd) {
     QTemporaryDir dir;
     const QString path = dir.filePath("long.py");
     const std::string text = long_text();
-    write_file(path, text);
+    write_bytes(path, text);
     RealProgress r;
     bool seen = false;
     QTimer watch;

@@ -76,7 +76,7 @@ const Presses presses[] = {
      }},
     {"Ctrl+X of a selection",
      [](EditorFixture& f) {
-         f.area().select(0, 2);
+         f.area().select_keeping_view(0, 2);
          ctrl(f, Qt::Key_X);
      }},
     {"Ctrl+S", [](EditorFixture& f) { ctrl(f, Qt::Key_S); }},
@@ -96,7 +96,7 @@ TEST_P(KeysDuringALoad, ChangeNothing) {
     EditorFixture f;
     f.app().open_file_by_path(before);
     f.finish_work();
-    f.area().set_caret(f.area().length());
+    f.area().move_caret_and_show(f.area().length());
     SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
     f.prompts.open_paths = {before};
     f.prompts.save_paths = {dir.filePath("other.py")};
@@ -178,7 +178,7 @@ TEST(PaintingDuringASave, LeavesTheFileWritten) {
     f.app().open_file_by_path(path);
     f.finish_work();
     const std::string text = long_text();
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     f.area().add_text(text);
     const Pos middle = f.area().length() / 2;
     f.area().insert_text(middle, "#");

@@ -8,6 +8,9 @@ reads them.
   a11y.py texts PID     print the visible top-level windows of PID, one a line: the window's
                         name, then "|" and the names of the labels inside it, joined by "|";
                         a label's name is its text, line breaks written as "\\n"
+  a11y.py extents PID NAME
+                        print "X Y WIDTH HEIGHT" on the screen of PID's first showing element
+                        named NAME (a button), or exit with 1
   a11y.py focused PID   print the text held by PID's focused text field (a file dialog's name
                         field); exit with 1 when no text field has the focus
 
@@ -138,6 +141,39 @@ def focused_text(bus, name, path, depth=0):
     return None
 
 
+def showing_named(bus, name, path, wanted, depth=0):
+    """The first showing element below path named wanted, or None."""
+    if depth > 30:
+        return None
+    obj = node(bus, name, path)
+    states = obj.GetState(dbus_interface=ACCESSIBLE)
+    if depth and not (int(states[0]) >> 25) & 1:
+        return None
+    if str(prop(obj, "Name")) == wanted:
+        return obj
+    children = list(obj.GetChildren(dbus_interface=ACCESSIBLE))
+    # The newest window first: a dialog's button is found without walking the main window,
+    # whose every question waits for a busy program's next turn of its event loop.
+    if depth == 0:
+        children.reverse()
+    for child_name, child_path in children:
+        found = showing_named(bus, str(child_name), str(child_path), wanted, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def extents(pid, wanted):
+    bus = a11y_bus()
+    app = application(bus, pid)
+    target = app and showing_named(bus, app[0], app[1], wanted)
+    if target is None:
+        sys.exit(1)
+    # Coordinate type 0: the screen's.
+    x, y, w, h = target.GetExtents(dbus.UInt32(0), dbus_interface="org.a11y.atspi.Component")
+    print(int(x), int(y), int(w), int(h))
+
+
 def focused(pid):
     bus = a11y_bus()
     app = application(bus, pid)
@@ -152,6 +188,8 @@ def main(argv):
         enable()
     elif argv[:1] == ["do"] and len(argv) == 3:
         do(int(argv[1]), argv[2])
+    elif argv[:1] == ["extents"] and len(argv) == 3:
+        extents(int(argv[1]), argv[2])
     elif argv[:1] == ["focused"] and len(argv) == 2:
         focused(int(argv[1]))
     elif argv[:1] == ["texts"] and len(argv) == 2:

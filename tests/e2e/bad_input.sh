@@ -24,14 +24,14 @@ START=$EPOCHREALTIME
 # shellcheck source=lib.sh
 source "$HERE/lib.sh"
 
-require_tools Xvfb xdotool xdpyinfo dbus-daemon "$PY" /usr/libexec/at-spi-bus-launcher
+require_tools Xvfb xdotool xdpyinfo xwininfo dbus-daemon "$PY" /usr/libexec/at-spi-bus-launcher
 
 begin_run bad APP LAUNCHER_PID BUS_PID
 APP=""
 BUS_PID=""
 LAUNCHER_PID=""
 
-start_xvfb 400 100
+start_xvfb
 start_a11y_bus
 
 mkdir -p "$TMP/in"

@@ -20,14 +20,14 @@ START=$EPOCHREALTIME
 # shellcheck source=lib.sh
 source "$HERE/lib.sh"
 
-require_tools Xvfb xdotool xdpyinfo setxkbmap dbus-daemon /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+require_tools Xvfb xdotool xdpyinfo xwininfo setxkbmap dbus-daemon /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
 
 begin_run cancel APP_PID LAUNCHER_PID BUS_PID
 APP_PID=""
 BUS_PID=""
 LAUNCHER_PID=""
 
-start_xvfb $((800 + RANDOM % 100)) 100
+start_xvfb
 # The paths typed into the file dialogs are checked through the accessibility bus.
 start_a11y_bus
 setxkbmap -layout us 2>/dev/null || true
@@ -67,8 +67,9 @@ progress_window() {
     for _ in $(seq 600); do
         for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
             [[ $w == "$W" ]] && continue
-            # Not the file dialog's completer popup, which is as low but has no title.
+            # Not the file dialog's completer popup, which is as low and has the same title.
             [[ $(xdotool getwindowname "$w" 2>/dev/null) == "Skerrin" ]] || continue
+            is_popup "$w" && continue
             h=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | awk -F= '$1 == "HEIGHT" { print $2 }')
             if [[ -n $h && $h -le 160 ]]; then
                 echo "$w"
@@ -80,13 +81,26 @@ progress_window() {
     return 1
 }
 
-# Clicks "Отмена" of progress dialog $1 (at the dialog's bottom right, where QProgressDialog
-# puts it) and prints the milliseconds from the click until the dialog is gone, or -1.
+# Clicks "Отмена" of progress dialog $1 and prints the milliseconds from the click until the
+# dialog is gone, or -1. The button is found through the accessibility bus, once its place has
+# held still for a tenth of a second: a dialog that has only just been mapped on a slow machine
+# may not yet have its final size.
 click_cancel() {
-    local d=$1 dx dy dw dh
+    local d=$1 dx dy dw dh place="" last="" bx by bw bh
+    for _ in $(seq 50); do
+        place=$(/usr/bin/python3 "$HERE/a11y.py" extents "$APP_PID" "Отмена" 2>/dev/null)
+        [[ -n $place && $place == "$last" ]] && break
+        last=$place
+        sleep 0.1
+    done
     read -r dx dy dw dh <<<"$(geometry_of "$d")"
     "${XSHOT[@]}" "$TMP/progress.png" "$dx" "$dy" "$dw" "$dh" >/dev/null 2>&1
-    "${XCLICK[@]}" $((dx + dw - 45)) $((dy + dh - 27)) "$d" 2>/dev/null || echo -1
+    if [[ -z $place ]]; then
+        echo -1
+        return
+    fi
+    read -r bx by bw bh <<<"$place"
+    "${XCLICK[@]}" $((bx + bw / 2)) $((by + bh / 2)) "$d" 2>/dev/null || echo -1
 }
 
 # Types path $1 into the file dialog that has just opened and presses Return.

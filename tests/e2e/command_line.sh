@@ -41,7 +41,7 @@ else
 fi
 
 # ---- files under a private Xvfb ------------------------------------------------------------------
-start_xvfb 500 100
+start_xvfb
 cd "$TMP" || exit 1
 printf 'x = 1\n' >"$TMP/-dash.py"
 printf 'y = 2\n' >"$TMP/-style"

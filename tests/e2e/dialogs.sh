@@ -44,7 +44,7 @@ printf 'text' >"$WORK/d.txt"
 touch -d '2026-12-21 05:00' "$WORK"/* "$WORK/Папка"
 
 # Room for the main window at 200 %.
-XVFB_SCREEN=2200x1400x24 start_xvfb 600 100
+XVFB_SCREEN=2200x1400x24 start_xvfb
 export HOME="$TMP/home"
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME

@@ -29,7 +29,7 @@ begin_run keys APP_PID CLIP_PIDS
 APP_PID=""
 CLIP_PIDS=()
 
-start_xvfb $((400 + RANDOM % 400)) 100
+start_xvfb
 
 if setxkbmap -layout us,ru && [[ $("${XKEYS[@]}" group 1) == 1 ]]; then
     pass "the keyboard has the groups us,ru with the Russian one active"

@@ -37,13 +37,45 @@ display_free() {
     [[ ! -e /tmp/.X11-unix/X$1 && ! -e /tmp/.X$1-lock ]]
 }
 
-# Starts Xvfb on the first free display of FIRST..FIRST+COUNT-1 that accepts connections and sets
-# DISP and XVFB_PID. Another run may take a number between our check and Xvfb's lock, so a server
-# that dies at start means "try the next number", not failure.
+# The display numbers the scripts may take, from SKERRIN_DISPLAYS ("FIRST-LAST", default
+# 100-999): runs that share a machine (CI jobs, several work trees) each give theirs a range of
+# its own. Sets DISPLAYS to the numbers of the range, starting at a random one and wrapping
+# round, so that runs within one range seldom reach for the same number at once.
+display_range() {
+    local range=${SKERRIN_DISPLAYS:-100-999} first last count start k
+    if [[ ! $range =~ ^([0-9]+)-([0-9]+)$ ]] || ((BASH_REMATCH[1] > BASH_REMATCH[2])); then
+        fail "SKERRIN_DISPLAYS names a range of display numbers, FIRST-LAST (it is \"$range\")"
+        finish
+    fi
+    first=$((10#${BASH_REMATCH[1]}))
+    last=$((10#${BASH_REMATCH[2]}))
+    count=$((last - first + 1))
+    start=$((RANDOM % count))
+    DISPLAYS=()
+    for ((k = 0; k < count; k++)); do DISPLAYS+=($((first + (start + k) % count))); done
+}
+
+# Sets FREE_DISPLAY to a display number of the range that no server holds (empty if none is).
+free_display() {
+    local n
+    FREE_DISPLAY=""
+    display_range
+    for n in "${DISPLAYS[@]}"; do
+        if display_free "$n"; then
+            FREE_DISPLAY=$n
+            return
+        fi
+    done
+}
+
+# Starts Xvfb on a free display of the range that accepts connections and sets DISP and
+# XVFB_PID. Another run may take a number between our check and Xvfb's lock, so a server that
+# dies at start means "try the next number", not failure.
 start_xvfb() {
-    local first=$1 count=$2 n
+    local n
     DISP=""
-    for n in $(seq "$first" $((first + count - 1))); do
+    display_range
+    for n in "${DISPLAYS[@]}"; do
         display_free "$n" || continue
         Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x900x24}" -noreset -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
         XVFB_PID=$!
@@ -151,11 +183,32 @@ start_a11y_bus() {
     unset XDG_RUNTIME_DIR
 }
 
+# Whether X window W is a popup (a menu, a completer's list): the only windows that bypass the
+# window manager. A popup carries the program's name as its title, as a plain dialog does.
+is_popup() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
+}
+
+# Waits up to 3 s until program PID shows no popup: the completer list that a file dialog's name
+# field opens while a path is typed takes the next Return for itself.
+no_popup() {
+    local w shown
+    for _ in $(seq 60); do
+        shown=0
+        for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+            is_popup "$w" && shown=1
+        done
+        ((shown)) || return 0
+        sleep 0.05
+    done
+}
+
 # Types PATH into the focused text field of program PID (the name field of a file dialog that
 # has just opened) and makes sure, through the accessibility bus, that the field holds exactly
 # PATH. A dialog that has only just been mapped may drop the first keys on a slow machine, so
 # the keys are typed only once the field has the focus, and typed again (over a select-all)
-# while the field holds something else. Needs start_a11y_bus. Fails after 10 s.
+# while the field holds something else; then waits for the completer popup to close, so that a
+# Return typed next reaches the dialog. Needs start_a11y_bus. Fails after 10 s.
 type_path() {
     local pid=$1 path=$2 text
     for _ in $(seq 100); do
@@ -167,7 +220,10 @@ type_path() {
         xdotool type --delay 5 "$path"
         for _ in $(seq 20); do
             text=$(/usr/bin/python3 "$E2E_DIR/a11y.py" focused "$pid" 2>/dev/null)
-            [[ $text == "$path" ]] && return 0
+            if [[ $text == "$path" ]]; then
+                no_popup "$pid"
+                return 0
+            fi
             sleep 0.1
         done
     done

@@ -122,7 +122,7 @@ else
 fi
 
 # ---- the unpacked program under Xvfb ----------------------------------------------------------
-start_xvfb 400 100
+start_xvfb
 mkdir -p "$TMP/work"
 SAMPLE="$TMP/work/пакет.txt"
 printf 'print("из пакета")\n' >"$SAMPLE"

@@ -32,8 +32,8 @@ else
     fail "without DISPLAY it should exit non-zero quickly mentioning the display (rc=$rc, stderr: $err)"
 fi
 
-dead=""
-for n in $(seq 300 399); do display_free "$n" && dead=$n && break; done
+free_display
+dead=$FREE_DISPLAY
 err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$dead" timeout 10 "$SKERRIN" 2>&1 >/dev/null)
 rc=$?
 if [[ $rc -ne 0 && $rc -ne 124 ]] && grep -qi display <<<"$err"; then
@@ -43,7 +43,7 @@ else
 fi
 
 # ---- our own X server ----------------------------------------------------------------------
-start_xvfb 90 100
+start_xvfb
 # xdotool types a character missing from the keymap by remapping a spare keycode on the fly,
 # and the program reads some of those presses before the new map (about half the Cyrillic
 # letters went missing); with a Russian group beside the US one it presses real keys instead.

@@ -25,7 +25,7 @@ require_tools Xvfb xdotool xdpyinfo dbus-daemon "$PY" /usr/libexec/at-spi-bus-la
 RUN_PARENT=${SKERRIN_STRESS_DIR:-/tmp} begin_run stress APP LAUNCHER_PID BUS_PID
 APP="" BUS_PID="" LAUNCHER_PID=""
 
-start_xvfb 500 100
+start_xvfb
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$TMP/bus.addr" 4>"$TMP/bus.pid"
 BUS_PID=$(cat "$TMP/bus.pid")
 export DBUS_SESSION_BUS_ADDRESS

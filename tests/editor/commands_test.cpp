@@ -18,6 +18,7 @@
 #include "core/utf8.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 #include "support/random_text.h"
@@ -75,7 +76,7 @@ class NothingToActOn : public ::testing::TestWithParam<IdleCase> {};
 TEST_P(NothingToActOn, ChangesNothingAndRunsNoRefresh) {
     EditorFixture f;
     f.area().add_text(lines(40));
-    f.area().set_caret(12);
+    f.area().move_caret_and_show(12);
     GetParam().setup(f);
     f.settle();
     const Snapshot before = snapshot(f);
@@ -99,17 +100,17 @@ void no_selection_and_foreign_clipboard(EditorFixture&) {
 }
 void selection_and_empty_clipboard(EditorFixture& f) {
     QGuiApplication::clipboard()->clear();
-    f.area().select(3, 9);
+    f.area().select_keeping_view(3, 9);
 }
 void selection_and_picture_clipboard(EditorFixture& f) {
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QGuiApplication::clipboard()->setImage(picture);
-    f.area().select(9, 3);
+    f.area().select_keeping_view(9, 3);
 }
 void selection_and_empty_text_clipboard(EditorFixture& f) {
     put_on_clipboard(QString());
-    f.area().select(3, 9);
+    f.area().select_keeping_view(3, 9);
 }
 void empty_history(EditorFixture& f) {
     f.area().empty_undo_history();
@@ -153,7 +154,7 @@ class RefreshesOfACommand : public ::testing::TestWithParam<RefreshCase> {};
 TEST_P(RefreshesOfACommand, AreItsOwn) {
     EditorFixture f;
     f.area().add_text("if x:\n    return 1  # one\n" + lines(30));
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     GetParam().setup(f);
     RefreshProbe probe(f);
     GetParam().command(f.app());
@@ -162,7 +163,7 @@ TEST_P(RefreshesOfACommand, AreItsOwn) {
 }
 
 void select_some(EditorFixture& f) {
-    f.area().select(0, 9);
+    f.area().select_keeping_view(0, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +194,7 @@ TEST(Commands, CopyAndCutLeaveTheSelectedTextAsTheClipboardsOnlyContent) {
         EditorFixture f;
         f.area().add_text("один\nдва три");
         no_selection_and_foreign_clipboard(f);
-        f.area().select(6, 13);  // "н\nдв": from inside the first word
+        f.area().select_keeping_view(6, 13);  // "н\nдв": from inside the first word
         const std::string selected = f.area().text().substr(6, 7);
         cut ? f.app().cut_text() : f.app().copy_text();
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -237,9 +238,9 @@ TEST_P(PasteTable, InsertsTheClipboardsTextWithLfAlone) {
     const Pos anchor = close >= 0 && close < open ? open - 1 : open;  // "]" stood before "["
     f.area().add_text(doc);
     if (open >= 0)
-        f.area().select(anchor, close);
+        f.area().select_keeping_view(anchor, close);
     else
-        f.area().set_caret(caret);
+        f.area().move_caret_and_show(caret);
     put_on_clipboard(c.clipboard);
     f.app().paste_text();
     std::string expected = c.expected;
@@ -277,7 +278,7 @@ TEST_P(SelectAllTable, CoversTheTextAndKeepsTheView) {
     if (GetParam().scroll_to_end) {
         f.key(Qt::Key_End, Qt::ControlModifier);
     } else {
-        f.area().set_caret(f.area().line_start(f.area().line_count() / 2));
+        f.area().move_caret_and_show(f.area().line_start(f.area().line_count() / 2));
         f.area().set_first_visible_line(f.area().line_count() / 3);
     }
     f.settle();
@@ -331,11 +332,7 @@ TEST(Commands, SelectAllOfAnEmptyDocumentCopiesNothing) {
 TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
     QTemporaryDir dir;
     const QString path = dir.filePath("opened.txt");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("from the file\n");
-    }
+    write_bytes(path, "from the file\n");
     EditorFixture f;
     f.type("abc");
     f.app().new_file();
@@ -390,11 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, TypingAfterAnEdit,
                          ::testing::Values(StepCase{"open",
                                                     [](EditorFixture& f, const QString& dir) {
                                                         const QString path = dir + "/loaded.py";
-                                                        QFile file(path);
-                                                        ASSERT_TRUE(
-                                                            file.open(QIODevice::WriteOnly));
-                                                        file.write("loaded text");
-                                                        file.close();
+                                                        write_bytes(path, "loaded text");
                                                         f.app().open_file_by_path(path);
                                                         f.finish_work();
                                                     }},
@@ -406,14 +399,15 @@ INSTANTIATE_TEST_SUITE_P(Commands, TypingAfterAnEdit,
                                            StepCase{"paste_over_a_selection",
                                                     [](EditorFixture& f, const QString&) {
                                                         put_on_clipboard("pasted");
-                                                        f.area().select(0, 2);
+                                                        f.area().select_keeping_view(0, 2);
                                                         f.app().paste_text();
                                                     }},
                                            StepCase{"cut",
                                                     [](EditorFixture& f, const QString&) {
-                                                        f.area().select(0, 1);
+                                                        f.area().select_keeping_view(0, 1);
                                                         f.app().cut_text();
-                                                        f.area().set_caret(f.area().length());
+                                                        f.area().move_caret_and_show(
+                                                            f.area().length());
                                                     }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -432,7 +426,7 @@ TEST(CaseConversion, WholeDocumentWithoutSelectionAsOneUndoStep) {
     EditorFixture f;
     const std::string text = "straße ΟΔΟΣ\nİ ﬁ Привет";
     f.area().add_text(text);
-    f.area().set_caret(3);
+    f.area().move_caret_and_show(3);
     f.app().convert_to_upper();
     EXPECT_EQ(f.area().text(), case_mapping::convert(text, case_mapping::Case::upper));
     EXPECT_EQ(f.area().selection_start(), f.area().selection_end());
@@ -447,11 +441,11 @@ TEST(CaseConversion, WholeDocumentWithoutSelectionAsOneUndoStep) {
 TEST(CaseConversion, OnlyTheSelectionWhenThereIsOne) {
     EditorFixture f;
     f.area().add_text("abc ΑΣ def");
-    f.area().select(4, 8);  // "ΑΣ": the final sigma rule sees the selected text alone
+    f.area().select_keeping_view(4, 8);  // "ΑΣ": the final sigma rule sees the selected text alone
     f.app().convert_to_lower();
     EXPECT_EQ(f.area().text(), "abc ας def");
     EXPECT_EQ(f.area().selection_start(), f.area().selection_end());
-    f.area().select(9, 0);
+    f.area().select_keeping_view(9, 0);
     f.app().convert_to_upper();
     EXPECT_EQ(f.area().text(), "ABC ΑΣ def");
 }
@@ -468,7 +462,7 @@ TEST(CaseConversion, KeepsTheViewAndTheCaretsPlaceInUnchangedText) {
     EditorFixture f;
     f.area().add_text(lines(600));
     const Pos caret = f.area().line_start(400) + 2;  // "li|ne 401": "LINE" changes around it
-    f.area().set_caret(caret);
+    f.area().move_caret_and_show(caret);
     f.area().set_first_visible_line(390);
     f.settle();
     f.app().convert_to_upper();
@@ -478,7 +472,7 @@ TEST(CaseConversion, KeepsTheViewAndTheCaretsPlaceInUnchangedText) {
     const std::string upper = f.area().text();
     EXPECT_EQ(upper.substr(0, 13), "LINE 1\nLINE 2");
     // Digits and line breaks stay, so text after the last letter keeps its place exactly.
-    f.area().set_caret(f.area().length());
+    f.area().move_caret_and_show(f.area().length());
     f.app().convert_to_lower();
     EXPECT_EQ(f.area().caret(), f.area().length());
     EXPECT_EQ(f.area().text(), lines(600));
@@ -537,7 +531,7 @@ TEST(CaseConversion, InSmallPiecesEqualsTheWholeTextAndKeepsTheCaret) {
         area.add_text(text);
         Pos caret = Pos(random_int(rng, 0, int(text.size())));
         while (caret > 0 && utf8::is_continuation(static_cast<unsigned char>(text[caret]))) --caret;
-        area.set_caret(caret);
+        area.move_caret_and_show(caret);
         to == case_mapping::Case::upper ? f.app().convert_to_upper() : f.app().convert_to_lower();
         ASSERT_EQ(area.text(), whole_text_icu(text, to)) << text << " in pieces of " << piece;
         ASSERT_EQ(area.caret(), Pos(whole_text_icu(text.substr(0, caret), to).size()))
@@ -550,10 +544,12 @@ TEST(CaseConversion, ASelectionInSmallPiecesSeesItsOwnTextAlone) {
     SkerrinInternals::set_conversion_limits(f.app(), 1);
     TextArea& area = f.area();
     area.add_text("ΑΣ ΑΣΑ'Σ ΑΣ");
-    area.select(0, 9);  // "ΑΣ ΑΣ": its last sigma ends the selection, so it is final there
+    area.select_keeping_view(
+        0, 9);  // "ΑΣ ΑΣ": its last sigma ends the selection, so it is final there
     f.app().convert_to_lower();
     EXPECT_EQ(area.text(), "ας αςΑ'Σ ΑΣ");
-    area.select(12, 19);  // "Σ ΑΣ": its first sigma starts it, so it follows no letter there
+    area.select_keeping_view(
+        12, 19);  // "Σ ΑΣ": its first sigma starts it, so it follows no letter there
     f.app().convert_to_lower();
     EXPECT_EQ(area.text(), "ας αςΑ'σ ας");
 }
@@ -566,7 +562,7 @@ TEST(CaseConversion, ATextThatWouldGrowTooLongIsRefusedWhole) {
     const std::string text = "ab ŉŉ ŉ";  // each ŉ (two bytes) becomes ʼN (three)
     area.add_text(text);
     const Pos length = area.length();
-    area.set_caret(2);
+    area.move_caret_and_show(2);
     for (const bool fits : {false, true}) {
         SkerrinInternals::set_conversion_limits(f.app(), 2, fits ? length + 3 : length + 2);
         f.prompts.informations.clear();

@@ -51,7 +51,7 @@ TEST_P(FontCommands, SetTheFontOnBothAndTouchNothingElse) {
     const FontCase& c = GetParam();
     EditorFixture f;
     f.type("if x:\n    return 1  # one\nabc");
-    f.area().select(2, 9);
+    f.area().select_keeping_view(2, 9);
     f.settle();
     const State before = state(f);
     const QString status = f.status();
@@ -188,7 +188,7 @@ TEST(Font, WrapOnShowsALongLineOnSeveralRowsNumberedOnce) {
     std::string long_line;
     while (int(long_line.size()) < 3 * per_row) long_line += "xxxx ";
     f.area().add_text("short\n" + long_line + "\nafter");
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     f.area().set_first_visible_line(0);
     f.app().toggle_wrap(true);
     f.settle();

@@ -21,7 +21,7 @@ namespace {
 // Three lines of text, the caret at the start of the first.
 void three_lines(EditorFixture& f) {
     f.area().add_text("abcdef\nabcdef\nabcdef");
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     f.settle();
 }
 
@@ -77,7 +77,7 @@ class RectangleKeys : public ::testing::TestWithParam<KeysCase> {};
 TEST_P(RectangleKeys, LeaveOneStretch) {
     EditorFixture f;
     three_lines(f);
-    f.area().set_caret(1);
+    f.area().move_caret_and_show(1);
     for (Qt::Key k : GetParam().keys) f.key(k, Qt::AltModifier | Qt::ShiftModifier);
     f.settle();
     expect_one_stretch(f.area());
@@ -181,7 +181,7 @@ TEST(Gestures, AControlWheelTurnStepsTheSize) {
         std::string text;
         for (int i = 0; i < 500; ++i) text += "line\n";
         f.area().add_text(text);
-        f.area().set_caret(0);
+        f.area().move_caret_and_show(0);
         f.area().set_first_visible_line(0);
         f.settle();
         QWidget* target =
@@ -203,7 +203,7 @@ TEST(Gestures, AShiftWheelTurnScrollsSideways) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += std::string(400, 'x') + "\n";
     f.area().add_text(text);
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     f.area().set_first_visible_line(0);
     f.settle();
     QWidget* view = f.area().viewport();

@@ -118,7 +118,7 @@ TEST(Gutter, RowsStandBesideTheirLinesAfterTheAreaScrollsByItself) {
 TEST(Gutter, ScrollBarAndWheelMoveBoth) {
     EditorFixture f;
     f.area().add_text(lines(500));
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     f.area().set_first_visible_line(0);
     f.settle();
     f.app().scrollbar_y->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -138,7 +138,7 @@ TEST(Gutter, ScrollBarAndWheelMoveBoth) {
 TEST(Gutter, AWheelTurnOverTheGutterScrollsTheText) {
     EditorFixture f;
     f.area().add_text(lines(500));
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     f.area().set_first_visible_line(0);
     f.settle();
     Gutter& g = *f.app().line_numbers;
@@ -161,7 +161,7 @@ TEST(Gutter, WrappedLinesNumberOnlyTheirFirstRow) {
     ASSERT_GT(per_row, 10);
     ASSERT_GE(f.area().lines_on_screen(), 6);
     f.area().add_text("short\n" + std::string(std::size_t(per_row) * 5 / 2, 'x') + "\nafter");
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     f.area().set_first_visible_line(0);
     f.settle();
     const auto rows = f.app().line_numbers->rows();

@@ -73,7 +73,7 @@ TEST_P(KeyMap, KeyActsAsInAPlainTextField) {
     area.widget()->setFocus();
     const Marked start = unmark(GetParam().before);
     area.add_text(start.text);
-    area.set_selection(start.anchor, start.caret);
+    area.select_and_show(start.anchor, start.caret);
     QApplication::clipboard()->setText("clip");
     const auto first_line = area.first_visible_line();
 
@@ -302,7 +302,7 @@ TEST(KeyMapEveryCombination, KeysAPlainTextFieldLacksDoNothing) {
         // both ways, a few characters selected.
         const Pos line = 60;
         const Pos caret = area.line_start(line) + 150;
-        area.set_selection(caret - 7, caret);
+        area.select_and_show(caret - 7, caret);
         area.set_first_visible_line(50);
         QApplication::processEvents();
         const std::string before = area.text();

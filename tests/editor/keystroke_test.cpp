@@ -143,7 +143,7 @@ TEST_P(KeystrokePaints, OnePaintAndOneFlushPerKey) {
     doc.erase(bar, 1);
     doc += code_lines(c.lines_around);
     f.area().add_text(doc);
-    f.area().set_caret(Pos(bar));
+    f.area().move_caret_and_show(Pos(bar));
     f.area().set_first_visible_line(std::max(0, c.lines_around - 5));
     f.settle();
     QWidget* viewport = f.area().viewport();
@@ -218,7 +218,7 @@ TEST(Keystroke, TheGapFollowsTheCaretOnceIdle) {
           Place{"near", 3 * length / 4 - 500000, false}}) {
         SCOPED_TRACE(p.name);
         const Pos gap_before = f.area().gap_position();
-        f.area().set_caret(p.caret);
+        f.area().move_caret_and_show(p.caret);
         if (p.moves) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return f.area().gap_position() == p.caret; }, 2000))
                 << "gap at " << f.area().gap_position() << ", caret at " << p.caret;
@@ -229,7 +229,7 @@ TEST(Keystroke, TheGapFollowsTheCaretOnceIdle) {
         EXPECT_EQ(f.area().text(), doc);
     }
     // Typed there, the key moves no more than its own line (the colouring reads the line).
-    f.area().set_caret(1000);
+    f.area().move_caret_and_show(1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.area().gap_position() == 1000; }, 2000));
     f.type("x");
     EXPECT_GE(f.area().gap_position(), f.area().line_start(f.area().line_from_position(1000)));

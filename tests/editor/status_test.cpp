@@ -116,7 +116,7 @@ TEST(StatusBar, FollowsChangesMadeWithoutAKey) {
     EditorFixture f;
     f.area().insert_text(0, "one two three");
     EXPECT_EQ(f.status(), "Стр: 1 | Кол: 0 | Слов: 3 | Символов: 13");
-    f.area().set_caret(7);
+    f.area().move_caret_and_show(7);
     EXPECT_EQ(f.status(), "Стр: 1 | Кол: 7 | Слов: 3 | Символов: 13");
 }
 

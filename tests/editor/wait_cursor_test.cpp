@@ -19,6 +19,7 @@
 
 #include "editor/scintilla.h"
 #include "search/find_dialog.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 
@@ -160,7 +161,7 @@ const Case cases[] = {
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
          f.finish_work();
-         f.area().select(0, 3);
+         f.area().select_keeping_view(0, 3);
      },
      [](EditorFixture& f) { click_menu(f, "Инструменты", "Перевести в ВЕРХНИЙ регистр"); }, false},
 };
@@ -170,12 +171,7 @@ class WaitCursorTable : public ::testing::TestWithParam<Case> {};
 TEST_P(WaitCursorTable, ShowsForLongWorkOnly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.py");
-    {
-        const std::string text = big_text();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), qint64(text.size()));
-    }
+    write_bytes(path, big_text());
     EditorFixture f;
     SkerrinInternals::set_edit_speeds(f.app(), qint64(4) << 20);
     GetParam().prepare(f, path);
@@ -261,11 +257,7 @@ TEST_P(SwitchTable, ShowsNoWaitCursor) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.py");
     const std::string text = big_text();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), qint64(text.size()));
-    }
+    write_bytes(path, text);
     EditorFixture f;
     SkerrinInternals::set_edit_speeds(f.app(), qint64(4) << 20);
     GetParam().prepare(f, path);

@@ -197,21 +197,31 @@ TEST(FindDialog, EachCallOpensAFurtherDialog) {
 }
 
 struct FindRow {
+    const char* name;
     const char* document;
     const char* search;
     std::vector<const char*> presses;  // the selection after each press of "Найти"
 };
 
 const FindRow find_rows[] = {
-    {"Say HELLO, HeLLo", "hello", {"Say [HELLO], HeLLo", "Say HELLO, [HeLLo]"}},
-    {"cat Cat CAT", "cat", {"[cat] Cat CAT", "cat [Cat] CAT", "cat Cat [CAT]", "[cat] Cat CAT"}},
-    {"aaaa", "aa", {"[aa]aa", "aa[aa]", "[aa]aa"}},
-    {"only one", "ONE", {"only [one]", "only [one]"}},
-    {"Мир, мир и МИР", "мИр", {"[Мир], мир и МИР", "Мир, [мир] и МИР", "Мир, мир и [МИР]"}},
-    {"ΟΔΟΣ οδος", "σ", {"ΟΔΟ[Σ] οδος", "ΟΔΟ[Σ] οδος"}},
-    {"ΟΔΟΣ οδος", "ς", {"ΟΔΟΣ οδο[ς]"}},
-    {"οδος ΟΔΟΣ", "ΟΔΟΣ", {"οδος [ΟΔΟΣ]"}},
-    {"line one\n  two\nthree", "  t", {"line one\n[  t]wo\nthree"}},
+    {"two_in_other_cases",
+     "Say HELLO, HeLLo",
+     "hello",
+     {"Say [HELLO], HeLLo", "Say HELLO, [HeLLo]"}},
+    {"three_then_wrap",
+     "cat Cat CAT",
+     "cat",
+     {"[cat] Cat CAT", "cat [Cat] CAT", "cat Cat [CAT]", "[cat] Cat CAT"}},
+    {"overlapping", "aaaa", "aa", {"[aa]aa", "aa[aa]", "[aa]aa"}},
+    {"only_match_stays_selected", "only one", "ONE", {"only [one]", "only [one]"}},
+    {"cyrillic",
+     "Мир, мир и МИР",
+     "мИр",
+     {"[Мир], мир и МИР", "Мир, [мир] и МИР", "Мир, мир и [МИР]"}},
+    {"small_sigma_finds_capital", "ΟΔΟΣ οδος", "σ", {"ΟΔΟ[Σ] οδος", "ΟΔΟ[Σ] οδος"}},
+    {"final_sigma_finds_only_itself", "ΟΔΟΣ οδος", "ς", {"ΟΔΟΣ οδο[ς]"}},
+    {"greek_capitals", "οδος ΟΔΟΣ", "ΟΔΟΣ", {"οδος [ΟΔΟΣ]"}},
+    {"leading_spaces_on_a_line", "line one\n  two\nthree", "  t", {"line one\n[  t]wo\nthree"}},
 };
 
 class FindPresses : public ::testing::TestWithParam<FindRow> {};
@@ -220,7 +230,7 @@ TEST_P(FindPresses, VisitMatchesLeftToRightAndWrapSilently) {
     const FindRow& row = GetParam();
     EditorFixture f;
     f.area().add_text(row.document);
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     Dialog dlg(f);
     dlg.search(row.search);
     for (const char* expected : row.presses) {
@@ -233,7 +243,8 @@ TEST_P(FindPresses, VisitMatchesLeftToRightAndWrapSilently) {
     EXPECT_EQ(f.area().text(), row.document);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FindPresses, ::testing::ValuesIn(find_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, FindPresses, ::testing::ValuesIn(find_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindDialog, SearchStartsAfterTheSelectionWhateverTheCursor) {
     EditorFixture f;
@@ -242,15 +253,15 @@ TEST(FindDialog, SearchStartsAfterTheSelectionWhateverTheCursor) {
     Dialog dlg(f);
     dlg.search("AB");
     // Everything selected: nothing after it, so the first match of the document.
-    area.set_selection(0, area.length());
+    area.select_and_show(0, area.length());
     dlg.press("Найти");
     EXPECT_EQ(selection(area), "[ab] ab ab ab");
     // A stretch selected by hand, the cursor at its start: the first match after its end.
-    area.set_selection(5, 3);
+    area.select_and_show(5, 3);
     dlg.press("Найти");
     EXPECT_EQ(selection(area), "ab ab [ab] ab");
     // Nothing selected, the cursor near the end: from the start.
-    area.set_selection(10, 10);
+    area.select_and_show(10, 10);
     dlg.press("Найти");
     EXPECT_EQ(selection(area), "[ab] ab ab ab");
     // A click in the text removes the selection, so the next find starts at the start again.
@@ -275,7 +286,7 @@ TEST(FindDialog, FindsAndReplacesAcrossTheBufferGap) {
     dlg.search("WORLD", "earth");
     dlg.press("Найти");
     EXPECT_EQ(selection(area), "hello [world], hello world");
-    area.set_selection(0, 0);
+    area.select_and_show(0, 0);
     area.insert_text(9, "Y");
     area.delete_range(9, 1);
     ASSERT_EQ(area.gap_position(), 9);
@@ -290,7 +301,7 @@ TEST(FindDialog, NoMatchShowsTheBoxAndLeavesEverythingElse) {
     Dialog dlg(f);
     dlg.search("beta");
     dlg.press("Найти");
-    area.set_selection(1, 3);
+    area.select_and_show(1, 3);
     dlg.search("gamma");
     dlg.press("Найти");
     EXPECT_EQ(f.prompts.informations, QStringList{"Поиск|Совпадений не найдено"});
@@ -316,6 +327,7 @@ TEST(FindDialog, EmptySearchTextOnlyRemovesTheMark) {
 }
 
 struct ReplaceRow {
+    const char* name;
     const char* document;
     Pos select_begin, select_end;  // the selection before the press
     const char* search;
@@ -326,22 +338,23 @@ struct ReplaceRow {
 
 const ReplaceRow replace_rows[] = {
     // Nothing selected: a find.
-    {"cat dog", 0, 0, "dog", "x", "cat [dog]", ""},
+    {"nothing_selected_finds", "cat dog", 0, 0, "dog", "x", "cat [dog]", ""},
     // The found match, a replacement containing the search text: the next find starts at the
     // start and selects the inserted text.
-    {"cat dog", 0, 3, "cat", "a cat", "a [cat] dog", ""},
+    {"replacement_holds_the_search", "cat dog", 0, 3, "cat", "a cat", "a [cat] dog", ""},
     // A hand-made selection equal but for letter case.
-    {"Hello hello", 0, 5, "HELLO", "bye", "bye [hello]", ""},
-    {"ΟΔΟΣ x οδοσ", 0, 8, "οδοσ", "y", "y x [οδοσ]", ""},
+    {"selection_differs_in_case", "Hello hello", 0, 5, "HELLO", "bye", "bye [hello]", ""},
+    {"greek_selection_in_capitals", "ΟΔΟΣ x οδοσ", 0, 8, "οδοσ", "y", "y x [οδοσ]", ""},
     // A final ς is another letter than σ to a find, and so to a replace.
-    {"ΟΔΟΣ x", 0, 8, "οδος", "y", "[ΟΔΟΣ] x", ""},
+    {"final_sigma_is_another_letter", "ΟΔΟΣ x", 0, 8, "οδος", "y", "[ΟΔΟΣ] x", ""},
     // A selection that differs otherwise: nothing at all.
-    {"Hello hello", 0, 4, "hello", "bye", "[Hell]o hello", ""},
-    {"Hello hello", 0, 5, "", "bye", "[Hello] hello", ""},
+    {"selection_differs_otherwise", "Hello hello", 0, 4, "hello", "bye", "[Hell]o hello", ""},
+    {"empty_search", "Hello hello", 0, 5, "", "bye", "[Hello] hello", ""},
     // An empty replacement deletes the match.
-    {"a-b-c", 1, 2, "-", "", "ab[-]c", ""},
+    {"empty_replacement_deletes", "a-b-c", 1, 2, "-", "", "ab[-]c", ""},
     // The last remaining match: replaced, then the find that follows finds nothing.
-    {"one two", 4, 7, "TWO", "2", "one 2", "Поиск|Совпадений не найдено"},
+    {"last_match_then_not_found", "one two", 4, 7, "TWO", "2", "one 2",
+     "Поиск|Совпадений не найдено"},
 };
 
 class ReplacePresses : public ::testing::TestWithParam<ReplaceRow> {};
@@ -351,7 +364,7 @@ TEST_P(ReplacePresses, ReplaceTheSelectedMatchThenFind) {
     EditorFixture f;
     TextArea& area = f.area();
     area.add_text(row.document);
-    area.set_selection(row.select_begin, row.select_end);
+    area.select_and_show(row.select_begin, row.select_end);
     Dialog dlg(f);
     dlg.search(row.search, row.replacement);
     dlg.press("Заменить");
@@ -359,7 +372,8 @@ TEST_P(ReplacePresses, ReplaceTheSelectedMatchThenFind) {
     EXPECT_EQ(f.prompts.informations.join(";"), QString::fromUtf8(row.box));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReplacePresses, ::testing::ValuesIn(replace_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, ReplacePresses, ::testing::ValuesIn(replace_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // "Найти" then "Заменить", each by a click on its button: whatever the find selected is
 // replaced, including where a letter lowers one way alone and another way inside a word.
@@ -412,7 +426,7 @@ TEST(FindDialog, ReplaceIsOneUndoStep) {
     EditorFixture f;
     TextArea& area = f.area();
     area.add_text("cat dog");
-    area.set_selection(0, 3);
+    area.select_and_show(0, 3);
     Dialog dlg(f);
     dlg.search("cat", "lion");
     dlg.press("Заменить");
@@ -422,6 +436,7 @@ TEST(FindDialog, ReplaceIsOneUndoStep) {
 }
 
 struct ReplaceAllRow {
+    const char* name;
     const char* document;
     const char* search;
     const char* replacement;
@@ -430,14 +445,18 @@ struct ReplaceAllRow {
 };
 
 const ReplaceAllRow replace_all_rows[] = {
-    {"aaaa", "aa", "b", "bb", "Замена|Успешно заменено 2 вхождений"},
-    {"Cat cat CAT", "cat", "dog", "dog dog dog", "Замена|Успешно заменено 3 вхождений"},
-    {"cat", "CAT", "cats cat", "cats cat", "Замена|Успешно заменено 1 вхождений"},
-    {"a, b, c", ", ", "", "abc", "Замена|Успешно заменено 2 вхождений"},
-    {"nothing", "x", "y", "nothing", "Замена|Успешно заменено 0 вхождений"},
-    {"", "x", "y", "", "Замена|Успешно заменено 0 вхождений"},
-    {"Σοφία ΣΟΦΊΑ", "σοφία", "x", "x x", "Замена|Успешно заменено 2 вхождений"},
-    {"keep", "", "y", "keep", ""},
+    {"adjacent_pairs", "aaaa", "aa", "b", "bb", "Замена|Успешно заменено 2 вхождений"},
+    {"every_case", "Cat cat CAT", "cat", "dog", "dog dog dog",
+     "Замена|Успешно заменено 3 вхождений"},
+    {"replacement_holds_the_search", "cat", "CAT", "cats cat", "cats cat",
+     "Замена|Успешно заменено 1 вхождений"},
+    {"empty_replacement_deletes", "a, b, c", ", ", "", "abc",
+     "Замена|Успешно заменено 2 вхождений"},
+    {"no_match", "nothing", "x", "y", "nothing", "Замена|Успешно заменено 0 вхождений"},
+    {"empty_document", "", "x", "y", "", "Замена|Успешно заменено 0 вхождений"},
+    {"greek_with_accents", "Σοφία ΣΟΦΊΑ", "σοφία", "x", "x x",
+     "Замена|Успешно заменено 2 вхождений"},
+    {"empty_search_does_nothing", "keep", "", "y", "keep", ""},
 };
 
 class ReplaceAll : public ::testing::TestWithParam<ReplaceAllRow> {};
@@ -447,7 +466,7 @@ TEST_P(ReplaceAll, RewritesTheDocumentInTwoEditsAndCounts) {
     EditorFixture f;
     TextArea& area = f.area();
     area.add_text(row.document);
-    area.set_selection(1, 2);
+    area.select_and_show(1, 2);
     area.set_first_visible_line(0);
     Dialog dlg(f);
     dlg.search(row.search, row.replacement);
@@ -473,7 +492,8 @@ TEST_P(ReplaceAll, RewritesTheDocumentInTwoEditsAndCounts) {
     EXPECT_EQ(mark(area), row.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReplaceAll, ::testing::ValuesIn(replace_all_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, ReplaceAll, ::testing::ValuesIn(replace_all_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindDialog, ReplaceAllColoursBeforeTheBoxAndKeepsTheStatusCurrent) {
     EditorFixture f;
@@ -482,7 +502,7 @@ TEST(FindDialog, ReplaceAllColoursBeforeTheBoxAndKeepsTheStatusCurrent) {
     std::string doc;
     for (int i = 0; i < 300; ++i) doc += "x = y  # note\n";
     area.add_text(doc);
-    area.set_caret(0);
+    area.move_caret_and_show(0);
     f.settle();
     Dialog dlg(f);
     dlg.search("X", "def");
@@ -508,7 +528,7 @@ TEST(FindDialog, ReplaceAllColoursBeforeTheBoxAndKeepsTheStatusCurrent) {
 TEST(FindDialog, StatusBarFollowsAFind) {
     EditorFixture f;
     f.area().add_text("one\ntwo\nthree");
-    f.area().set_caret(0);
+    f.area().move_caret_and_show(0);
     Dialog dlg(f);
     dlg.search("THREE");
     dlg.press("Найти");
@@ -534,7 +554,7 @@ TEST(FindDialog, AFoundMatchShowsItsColoursOverTheSelectionAndTheSyntaxColours) 
         f.app().set_theme_mode(palette);
         TextArea& area = f.area();
         area.add_text("import os  # import\n");
-        area.set_caret(0);
+        area.move_caret_and_show(0);
         Dialog dlg(f);
         for (const char* word : {"import", "# imp"}) {  // a keyword, then a comment
             dlg.search(word);
@@ -574,7 +594,7 @@ TEST(FindDialog, TheMarkMovesWithTheTextAndGoesWithItsCharacters) {
     dlg.search("two");
     dlg.press("Найти");
     // Typing before it, a highlighting pass, a palette change, the dialog closing: it stays.
-    area.set_caret(0);
+    area.move_caret_and_show(0);
     f.type("zero ");
     f.app().apply_highlighting();
     f.app().set_theme_mode("light");

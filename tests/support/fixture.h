@@ -53,7 +53,9 @@ class EditorFixture {
     // Types text into the editing area as key presses and releases (non-ASCII included).
     void type(const QString& text);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void settle();  // runs the event loop until nothing is pending
+    // Handles the events pending now and those they post in turn, five rounds deep; a timer not
+    // yet due stays pending (wait on a condition for what one brings).
+    void settle();
     // Runs the event loop until the load or save that runs has ended and its end has been dealt
     // with; fails the test after a minute.
     void finish_work();

@@ -42,7 +42,8 @@ std::string to_mask(const std::vector<unsigned char>& styles) {
     return m;
 }
 
-// What the editor does: style_line on each line, LF bytes left at the default style.
+// What the editor shows, byte by byte: style_line on each line, LF bytes left at the default
+// style.
 std::vector<unsigned char> styles_by_lines(std::string_view text) {
     std::vector<unsigned char> styles(text.size(), 0xEE);
     std::size_t start = 0;
@@ -252,6 +253,7 @@ TEST(Keywords, EachMatchesAloneAndNotWithAWordNeighbour) {
 }
 
 struct CharCase {
+    const char* name;
     char32_t c;
     bool word;
 };
@@ -265,18 +267,20 @@ TEST_P(WordChar, Classifies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WordChar,
-    ::testing::Values(CharCase{U'a', true}, CharCase{U'Z', true}, CharCase{U'_', true},
-                      CharCase{U'7', true}, CharCase{U'\u0436', true},  // ж
-                      CharCase{U'\u0663', true},                        // Arabic-Indic 3 (Nd)
-                      CharCase{U'\u4E2D', true},                        // 中 (Lo)
-                      CharCase{U'\U0001D400', true},                    // math bold A (Lu)
-                      CharCase{U' ', false}, CharCase{U'\t', false}, CharCase{U'#', false},
-                      CharCase{U'\'', false}, CharCase{U'\n', false},
-                      CharCase{U'\u0301', false},      // combining acute (Mn)
-                      CharCase{U'\u2162', false},      // Roman numeral three (Nl, not Nd)
-                      CharCase{U'\u20AC', false},      // € (Sc)
-                      CharCase{U'\U0001F600', false},  // emoji (So)
-                      CharCase{U'\uFFFD', false}, CharCase{char32_t{0x110000}, false}));
+    ::testing::Values(
+        CharCase{"small_latin", U'a', true}, CharCase{"capital_latin", U'Z', true},
+        CharCase{"underscore", U'_', true}, CharCase{"ascii_digit", U'7', true},
+        CharCase{"cyrillic_zhe", U'\u0436', true},
+        CharCase{"arabic_indic_digit_nd", U'\u0663', true}, CharCase{"han_lo", U'\u4E2D', true},
+        CharCase{"math_bold_capital_lu", U'\U0001D400', true}, CharCase{"space", U' ', false},
+        CharCase{"tab", U'\t', false}, CharCase{"hash", U'#', false},
+        CharCase{"quote", U'\'', false}, CharCase{"line_feed", U'\n', false},
+        CharCase{"combining_acute_mn", U'\u0301', false},
+        CharCase{"roman_numeral_nl", U'\u2162', false}, CharCase{"euro_sign_sc", U'\u20AC', false},
+        CharCase{"emoji_so", U'\U0001F600', false},
+        CharCase{"replacement_character", U'\uFFFD', false},
+        CharCase{"beyond_unicode", char32_t{0x110000}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Random documents from fragments chosen to put every kind of neighbour next to a keyword,
 // including ill-formed UTF-8, which must count as non-word the same way on both paths.

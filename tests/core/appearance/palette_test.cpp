@@ -6,39 +6,41 @@
 
 #include <string_view>
 
+#include "support/expected_palettes.h"
+
 namespace {
 
-struct Colour {
-    const char* field;
+// Each field of the palette beside its place in the table of expected colours.
+struct Field {
+    const char* name;
     std::string_view palette::Palette::*member;
-    std::string_view dark;
-    std::string_view light;
+    std::string_view ExpectedPalette::*expected;
 };
 
-constexpr Colour colours[] = {
-    {"bg_main", &palette::Palette::bg_main, "#1e1e1e", "#ffffff"},
-    {"bg_sidebar", &palette::Palette::bg_sidebar, "#2d2d2d", "#f3f3f3"},
-    {"fg_main", &palette::Palette::fg_main, "#ffffff", "#000000"},
-    {"fg_sidebar", &palette::Palette::fg_sidebar, "#cccccc", "#333333"},
-    {"cursor_color", &palette::Palette::cursor_color, "#ffffff", "#000000"},
-    {"keyword", &palette::Palette::keyword, "#ff79c6", "#af00db"},
-    {"string", &palette::Palette::string, "#f1fa8c", "#a31515"},
-    {"comment", &palette::Palette::comment, "#6272a4", "#008000"},
+constexpr Field fields[] = {
+    {"bg_main", &palette::Palette::bg_main, &ExpectedPalette::bg_main},
+    {"bg_sidebar", &palette::Palette::bg_sidebar, &ExpectedPalette::bg_sidebar},
+    {"fg_main", &palette::Palette::fg_main, &ExpectedPalette::fg_main},
+    {"fg_sidebar", &palette::Palette::fg_sidebar, &ExpectedPalette::fg_sidebar},
+    {"cursor_color", &palette::Palette::cursor_color, &ExpectedPalette::cursor_color},
+    {"keyword", &palette::Palette::keyword, &ExpectedPalette::keyword},
+    {"string", &palette::Palette::string, &ExpectedPalette::string},
+    {"comment", &palette::Palette::comment, &ExpectedPalette::comment},
 };
 
 TEST(Palette, HoldsTheSixteenColours) {
-    static_assert(sizeof(palette::Palette) == std::size(colours) * sizeof(std::string_view),
+    static_assert(sizeof(palette::Palette) == std::size(fields) * sizeof(std::string_view),
                   "a field of the palette is missing from the table");
-    for (const Colour& c : colours) {
-        EXPECT_EQ(palette::dark.*c.member, c.dark) << c.field;
-        EXPECT_EQ(palette::light.*c.member, c.light) << c.field;
+    for (const Field& f : fields) {
+        EXPECT_EQ(palette::dark.*f.member, expected_dark.*f.expected) << f.name;
+        EXPECT_EQ(palette::light.*f.member, expected_light.*f.expected) << f.name;
     }
 }
 
 TEST(Palette, TheTwoTablesAreLowerCaseHex) {
     for (const auto* p : {&palette::dark, &palette::light})
-        for (const Colour& colour : colours) {
-            const std::string_view c = p->*colour.member;
+        for (const Field& field : fields) {
+            const std::string_view c = p->*field.member;
             ASSERT_EQ(c.size(), 7u);
             EXPECT_EQ(c[0], '#');
             for (char h : c.substr(1))

@@ -35,6 +35,8 @@ TEST(TextDigest, TellsTextsApart) {
                 << testing::PrintToString(std::string(b));
     EXPECT_TRUE(text_digest::of("").empty_text());
     EXPECT_FALSE(text_digest::of("x").empty_text());
+    // A Digest made by default stands for no text: it is not the empty text's.
+    EXPECT_NE(text_digest::Digest{}, text_digest::of(""));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ std::vector<Text> every_split(std::string_view text) {
 }
 
 struct FindRow {
+    const char* name;
     const char* text;
     const char* search;
     std::size_t from;
@@ -40,46 +41,55 @@ struct FindRow {
 };
 
 const FindRow find_rows[] = {
-    {"Hello World", "world", 0, "Hello [World]"},
-    {"HELLO hello HeLLo", "hello", 0, "[HELLO] hello HeLLo"},
-    {"HELLO hello HeLLo", "hello", 5, "HELLO [hello] HeLLo"},
-    {"HELLO hello HeLLo", "hello", 11, "HELLO hello [HeLLo]"},
-    {"HELLO hello HeLLo", "HELLO", 17, "HELLO hello HeLLo"},  // from the end: nothing
-    {"aaaa", "aa", 0, "[aa]aa"},
-    {"aaaa", "aa", 2, "aa[aa]"},
-    {"aaaa", "aa", 3, "aaaa"},
-    {"abc", "abcd", 0, "abc"},
-    {"abc", "", 0, "abc"},
-    {"", "a", 0, ""},
-    {"a.c abc", "a.c", 1, "a.c abc"},  // literal: the dot is a dot
-    {"x*y+z", "*Y+", 0, "x[*y+]z"},
-    {"two\nlines", "o\nl", 0, "tw[o\nl]ines"},
-    {"  lead", "  l", 0, "[  l]ead"},
-    {"Привет, МИР и мир", "мир", 0, "Привет, [МИР] и мир"},
-    {"Привет, МИР и мир", "Мир", 16, "Привет, МИР и [мир]"},
-    {"ЁЛКА ёлка", "ёлка", 0, "[ЁЛКА] ёлка"},
-    {"ΟΔΟΣ οδος", "σ", 0, "ΟΔΟ[Σ] οδος"},
-    {"ΟΔΟΣ οδος", "ς", 0, "ΟΔΟΣ οδο[ς]"},  // ς is its own lower case: Σ lowers to σ
-    {"ΟΔΟΣ οδος", "Σ", 8, "ΟΔΟΣ οδος"},
-    {"οδοσ ΟΔΟΣ", "ΟΔΟΣ", 2, "οδοσ [ΟΔΟΣ]"},
-    {"ΟΔΟΣ", "οδος", 0, "ΟΔΟΣ"},  // the last letters lower to σ and ς: no match
-    {"\xE2\x84\xAA"
+    {"other_case_later_in_the_text", "Hello World", "world", 0, "Hello [World]"},
+    {"first_of_three", "HELLO hello HeLLo", "hello", 0, "[HELLO] hello HeLLo"},
+    {"second_from_after_the_first", "HELLO hello HeLLo", "hello", 5, "HELLO [hello] HeLLo"},
+    {"third_from_after_the_second", "HELLO hello HeLLo", "hello", 11, "HELLO hello [HeLLo]"},
+    {"none_from_the_end", "HELLO hello HeLLo", "HELLO", 17,
+     "HELLO hello HeLLo"},  // from the end: nothing
+    {"overlapping_first", "aaaa", "aa", 0, "[aa]aa"},
+    {"overlapping_from_the_middle", "aaaa", "aa", 2, "aa[aa]"},
+    {"too_little_left", "aaaa", "aa", 3, "aaaa"},
+    {"search_longer_than_the_text", "abc", "abcd", 0, "abc"},
+    {"empty_search_finds_nothing", "abc", "", 0, "abc"},
+    {"empty_text", "", "a", 0, ""},
+    {"dot_is_literal", "a.c abc", "a.c", 1, "a.c abc"},  // literal: the dot is a dot
+    {"signs_are_literal", "x*y+z", "*Y+", 0, "x[*y+]z"},
+    {"across_a_line_break", "two\nlines", "o\nl", 0, "tw[o\nl]ines"},
+    {"leading_spaces", "  lead", "  l", 0, "[  l]ead"},
+    {"cyrillic_capitals", "Привет, МИР и мир", "мир", 0, "Привет, [МИР] и мир"},
+    {"cyrillic_from_a_position", "Привет, МИР и мир", "Мир", 16, "Привет, МИР и [мир]"},
+    {"cyrillic_yo", "ЁЛКА ёлка", "ёлка", 0, "[ЁЛКА] ёлка"},
+    {"small_sigma_finds_capital", "ΟΔΟΣ οδος", "σ", 0, "ΟΔΟ[Σ] οδος"},
+    {"final_sigma_finds_only_itself", "ΟΔΟΣ οδος", "ς", 0,
+     "ΟΔΟΣ οδο[ς]"},  // ς is its own lower case: Σ lowers to σ
+    {"capital_sigma_misses_final", "ΟΔΟΣ οδος", "Σ", 8, "ΟΔΟΣ οδος"},
+    {"greek_capitals", "οδοσ ΟΔΟΣ", "ΟΔΟΣ", 2, "οδοσ [ΟΔΟΣ]"},
+    {"final_sigma_misses_capital", "ΟΔΟΣ", "οδος", 0,
+     "ΟΔΟΣ"},  // the last letters lower to σ and ς: no match
+    {"kelvin_sign_lowers_to_k",
+     "\xE2\x84\xAA"
      "elvin",
      "kelvin", 0,
      "[\xE2\x84\xAA"
-     "elvin]"},                                               // the Kelvin sign lowers to k
-    {"\xC4\xB0stanbul", "istanbul", 0, "[\xC4\xB0stanbul]"},  // İ lowers to i
-    {"\xC4\xB0stanbul", "\xC4\xB0S", 0, "[\xC4\xB0s]tanbul"},
-    {"i\xCC\x87x", "\xC4\xB0", 0, "[i]\xCC\x87x"},  // one character never matches two
-    {"bad \xFF\xFE bytes", "bytes", 0, "bad \xFF\xFE [bytes]"},
-    {"\xFF\xFF", "\xEF\xBF\xBD", 1, "\xFF[\xFF]"},  // a bad byte reads as U+FFFD
-    {"a\x80\x80"
+     "elvin]"},  // the Kelvin sign lowers to k
+    {"dotted_capital_i_lowers_to_i", "\xC4\xB0stanbul", "istanbul", 0,
+     "[\xC4\xB0stanbul]"},  // İ lowers to i
+    {"dotted_capital_i_in_the_search", "\xC4\xB0stanbul", "\xC4\xB0S", 0, "[\xC4\xB0s]tanbul"},
+    {"one_character_never_matches_two", "i\xCC\x87x", "\xC4\xB0", 0,
+     "[i]\xCC\x87x"},  // one character never matches two
+    {"past_bad_bytes", "bad \xFF\xFE bytes", "bytes", 0, "bad \xFF\xFE [bytes]"},
+    {"bad_byte_reads_as_replacement", "\xFF\xFF", "\xEF\xBF\xBD", 1,
+     "\xFF[\xFF]"},  // a bad byte reads as U+FFFD
+    {"stray_continuation_bytes_belong_to_the_letter",
+     "a\x80\x80"
      "b",
      "AB", 0,
      "[a\x80\x80"
-     "b]"},                                            // stray continuation bytes belong to the "a"
-    {"\xE2\x82x", "\xEF\xBF\xBDX", 0, "[\xE2\x82x]"},  // a lead byte cut short
-    {"😀 a 😀", "😀", 4, "😀 a [😀]"},
+     "b]"},  // stray continuation bytes belong to the "a"
+    {"lead_byte_cut_short", "\xE2\x82x", "\xEF\xBF\xBDX", 0,
+     "[\xE2\x82x]"},  // a lead byte cut short
+    {"four_byte_character", "😀 a 😀", "😀", 4, "😀 a [😀]"},
 };
 
 class FindTable : public ::testing::TestWithParam<FindRow> {};
@@ -93,9 +103,11 @@ TEST_P(FindTable, FindsTheFirstMatchFromThePosition) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FindTable, ::testing::ValuesIn(find_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, FindTable, ::testing::ValuesIn(find_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WrapRow {
+    const char* name;
     const char* text;
     const char* search;
     std::size_t from;
@@ -103,14 +115,18 @@ struct WrapRow {
 };
 
 const WrapRow wrap_rows[] = {
-    {"one two one", "ONE", 0, "[one] two one"},
-    {"one two one", "ONE", 1, "one two [one]"},
-    {"one two one", "ONE", 9, "[one] two one"},   // past the last: back to the first
-    {"one two one", "ONE", 11, "[one] two one"},  // after select all
-    {"only", "only", 4, "[only]"},                // the only match, already selected
-    {"aaa", "aa", 1, "a[aa]"},                    // a match may begin at the start position
-    {"aaa", "aa", 2, "[aa]a"},                    // one that straddles it is found by the wrap
-    {"nothing here", "x", 5, "nothing here"},
+    {"first_from_the_start", "one two one", "ONE", 0, "[one] two one"},
+    {"next_from_inside_the_first", "one two one", "ONE", 1, "one two [one]"},
+    {"past_the_last_back_to_the_first", "one two one", "ONE", 9,
+     "[one] two one"},  // past the last: back to the first
+    {"after_select_all", "one two one", "ONE", 11, "[one] two one"},  // after select all
+    {"only_match_already_selected", "only", "only", 4,
+     "[only]"},  // the only match, already selected
+    {"match_at_the_start_position", "aaa", "aa", 1,
+     "a[aa]"},  // a match may begin at the start position
+    {"straddling_the_start_found_by_the_wrap", "aaa", "aa", 2,
+     "[aa]a"},  // one that straddles it is found by the wrap
+    {"no_match", "nothing here", "x", 5, "nothing here"},
 };
 
 class WrapTable : public ::testing::TestWithParam<WrapRow> {};
@@ -122,9 +138,11 @@ TEST_P(WrapTable, WrapsOnceToTheStart) {
         EXPECT_EQ(marked(row.text, matching::find_with_wrap(text, needle, row.from)), row.found);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WrapTable, ::testing::ValuesIn(wrap_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, WrapTable, ::testing::ValuesIn(wrap_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ReplaceRow {
+    const char* name;
     const char* text;
     const char* search;
     const char* replacement;
@@ -133,18 +151,19 @@ struct ReplaceRow {
 };
 
 const ReplaceRow replace_rows[] = {
-    {"aaaa", "aa", "b", "bb", 2},
-    {"aaaaa", "aa", "b", "bba", 2},
-    {"Cat cat CAT cAt", "cat", "dog", "dog dog dog dog", 4},
-    {"cat", "cat", "cats cat", "cats cat", 1},  // the replacement is not searched again
-    {"a a", "a", "aa", "aa aa", 2},
-    {"x-y-z", "-", "", "xyz", 2},
-    {"same", "none", "x", "same", 0},
-    {"", "a", "b", "", 0},
-    {"ΟΔΟΣ οδοσ", "σ", "s", "ΟΔΟs οδοs", 2},
-    {"Мир мир МИР", "мИр", "world", "world world world", 3},
-    {"\xE2\x84\xAA k K", "k", "x", "x x x", 3},
-    {"keep", "", "x", "keep", 0},
+    {"adjacent_pairs", "aaaa", "aa", "b", "bb", 2},
+    {"odd_rest_kept", "aaaaa", "aa", "b", "bba", 2},
+    {"every_case", "Cat cat CAT cAt", "cat", "dog", "dog dog dog dog", 4},
+    {"replacement_not_searched_again", "cat", "cat", "cats cat", "cats cat",
+     1},  // the replacement is not searched again
+    {"replacement_grows", "a a", "a", "aa", "aa aa", 2},
+    {"empty_replacement_deletes", "x-y-z", "-", "", "xyz", 2},
+    {"no_match", "same", "none", "x", "same", 0},
+    {"empty_text", "", "a", "b", "", 0},
+    {"greek_sigma", "ΟΔΟΣ οδοσ", "σ", "s", "ΟΔΟs οδοs", 2},
+    {"cyrillic_mixed_case", "Мир мир МИР", "мИр", "world", "world world world", 3},
+    {"kelvin_sign", "\xE2\x84\xAA k K", "k", "x", "x x x", 3},
+    {"empty_search_changes_nothing", "keep", "", "x", "keep", 0},
 };
 
 class ReplaceTable : public ::testing::TestWithParam<ReplaceRow> {};
@@ -159,7 +178,8 @@ TEST_P(ReplaceTable, ReplacesLeftToRightWithoutOverlap) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReplaceTable, ::testing::ValuesIn(replace_rows));
+INSTANTIATE_TEST_SUITE_P(Rows, ReplaceTable, ::testing::ValuesIn(replace_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Matching, ReplaceAllStopsWhereTheNewTextWouldPassTheLimit) {
     struct Row {
