@@ -145,8 +145,12 @@ run_case() {
             # No box yet: silent once the plain window has stood for a second and the program
             # is idle. The window comes up while a file named at start is still being read.
             [[ -z $seen_plain ]] && seen_plain=$EPOCHREALTIME
-            (($(awk -v a="$seen_plain" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 1) }'))) &&
-                idle_now "$APP" && outcome=silent
+            # A box may have come up at the end of the wait: asked again, it wins.
+            if (($(awk -v a="$seen_plain" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 1) }'))) &&
+                idle_now "$APP"; then
+                text=$(box_now)
+                if [[ -n $text ]]; then outcome=box; else outcome=silent; fi
+            fi
         fi
         if [[ -z $outcome ]] &&
             (($(awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$LIMIT" 'BEGIN { print (b - a > s) }'))); then
