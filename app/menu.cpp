@@ -7,10 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/key_codes.h"
 #include "app/skerrin.h"
 #include "app/window_keys.h"
 #include "core/app/shortcut_table.h"
+#include "editor/key_codes.h"
 #include "editor/scintilla.h"
 
 namespace {
@@ -56,10 +56,28 @@ const QStringList font_families = {QStringLiteral("Consolas"), QStringLiteral("C
 }  // namespace
 
 void Skerrin::create_menu() {
+    // The menu state, set here and changed only by the menus' own items.
     font_var = font_family;
     wrap_var = false;
     theme_var = QStringLiteral("system");
 
+    create_window_keys();
+    auto* bar = new QMenuBar(root);
+    create_file_menu(bar);
+    QMenu* edit = create_edit_menu(bar);
+    create_format_menu(bar);
+    create_tools_menu(bar);
+    create_view_menu(bar);
+    create_help_menu(bar);
+    root->setMenuBar(bar);
+
+    // The editing area's right click offers the Edit menu's own items.
+    context_menu = new QMenu(root);
+    context_menu->setObjectName("context_menu");
+    context_menu->addActions(edit->actions());
+}
+
+void Skerrin::create_window_keys() {
     window_keys = new WindowKeys(
         context.get(), root,
         WindowKeys::Handlers{
@@ -75,49 +93,57 @@ void Skerrin::create_menu() {
                 return text_area ? text_area->viewport() : nullptr;
             },
         });
-    auto command = [this, context = context.get()](QMenu* menu, const QString& label,
-                                                   const QString& accelerator,
-                                                   std::function<void()> run) {
-        QAction* action = menu->addAction(with_accelerator(label, accelerator));
-        // A menu item has no key release to refresh the status bar after it.
-        QObject::connect(action, &QAction::triggered, context, [this, run = std::move(run)] {
-            run();
-            update_status_bar();
-        });
-        return action;
-    };
+}
 
-    auto* bar = new QMenuBar(root);
+QAction* Skerrin::add_command(QMenu* menu, const QString& label, const QString& accelerator,
+                              std::function<void()> run) {
+    QAction* action = menu->addAction(with_accelerator(label, accelerator));
+    // A menu item has no key release to refresh the status bar after it.
+    QObject::connect(action, &QAction::triggered, context.get(), [this, run = std::move(run)] {
+        run();
+        update_status_bar();
+    });
+    return action;
+}
 
+QMenu* Skerrin::create_file_menu(QMenuBar* bar) {
     QMenu* file = add_menu(bar, QStringLiteral("Файл"));
-    // The commands that change the document, or start a load or save, wait while one runs.
-    auto changing = [this](QAction* action) { changing_commands.push_back(action); };
-    changing(command(file, QStringLiteral("Новый файл"), QStringLiteral("Ctrl+N"),
-                     [this] { new_file(); }));
-    changing(command(file, QStringLiteral("Открыть..."), QStringLiteral("Ctrl+O"),
-                     [this] { open_file(); }));
-    changing(command(file, QStringLiteral("Сохранить"), QStringLiteral("Ctrl+S"),
-                     [this] { save_file(); }));
-    changing(command(file, QStringLiteral("Сохранить как..."), QStringLiteral("Ctrl+Shift+S"),
-                     [this] { save_file_as(); }));
+    // The commands that change the document, or start a load or save, wait while one runs
+    // (changing_commands).
+    changing_commands.push_back(add_command(file, QStringLiteral("Новый файл"),
+                                            QStringLiteral("Ctrl+N"), [this] { new_file(); }));
+    changing_commands.push_back(add_command(file, QStringLiteral("Открыть..."),
+                                            QStringLiteral("Ctrl+O"), [this] { open_file(); }));
+    changing_commands.push_back(add_command(file, QStringLiteral("Сохранить"),
+                                            QStringLiteral("Ctrl+S"), [this] { save_file(); }));
+    changing_commands.push_back(add_command(file, QStringLiteral("Сохранить как..."),
+                                            QStringLiteral("Ctrl+Shift+S"),
+                                            [this] { save_file_as(); }));
     file->addSeparator();
-    command(file, QStringLiteral("Выход"), QString(), [this] { confirm_exit(); });
+    add_command(file, QStringLiteral("Выход"), QString(), [this] { confirm_exit(); });
+    return file;
+}
 
+QMenu* Skerrin::create_edit_menu(QMenuBar* bar) {
     QMenu* edit = add_menu(bar, QStringLiteral("Правка"));
-    changing(command(edit, QStringLiteral("Отменить"), QStringLiteral("Ctrl+Z"),
-                     [this] { undo_action(); }));
-    changing(command(edit, QStringLiteral("Повторить"), QStringLiteral("Ctrl+Y"),
-                     [this] { redo_action(); }));
+    changing_commands.push_back(add_command(edit, QStringLiteral("Отменить"),
+                                            QStringLiteral("Ctrl+Z"), [this] { undo_action(); }));
+    changing_commands.push_back(add_command(edit, QStringLiteral("Повторить"),
+                                            QStringLiteral("Ctrl+Y"), [this] { redo_action(); }));
     edit->addSeparator();
-    changing(command(edit, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"),
-                     [this] { cut_text(); }));
-    command(edit, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"), [this] { copy_text(); });
-    changing(command(edit, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"),
-                     [this] { paste_text(); }));
+    changing_commands.push_back(add_command(edit, QStringLiteral("Вырезать"),
+                                            QStringLiteral("Ctrl+X"), [this] { cut_text(); }));
+    add_command(edit, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"),
+                [this] { copy_text(); });
+    changing_commands.push_back(add_command(edit, QStringLiteral("Вставить"),
+                                            QStringLiteral("Ctrl+V"), [this] { paste_text(); }));
     edit->addSeparator();
-    command(edit, QStringLiteral("Выделить всё"), QStringLiteral("Ctrl+A"),
-            [this] { select_all(); });
+    add_command(edit, QStringLiteral("Выделить всё"), QStringLiteral("Ctrl+A"),
+                [this] { select_all(); });
+    return edit;
+}
 
+void Skerrin::create_format_menu(QMenuBar* bar) {
     QMenu* format = add_menu(bar, QStringLiteral("Формат"));
     QMenu* fonts = format->addMenu(plain(QStringLiteral("Шрифт")));
     fonts->setTearOffEnabled(false);
@@ -135,10 +161,10 @@ void Skerrin::create_menu() {
             change_font(family);
         });
     }
-    command(format, QStringLiteral("Увеличить размер"), QStringLiteral("Ctrl+Plus"),
-            [this] { zoom_in(); });
-    command(format, QStringLiteral("Уменьшить размер"), QStringLiteral("Ctrl+Minus"),
-            [this] { zoom_out(); });
+    add_command(format, QStringLiteral("Увеличить размер"), QStringLiteral("Ctrl+Plus"),
+                [this] { zoom_in(); });
+    add_command(format, QStringLiteral("Уменьшить размер"), QStringLiteral("Ctrl+Minus"),
+                [this] { zoom_out(); });
     format->addSeparator();
     QAction* wrap = format->addAction(plain(QStringLiteral("Перенос строк")));
     wrap->setCheckable(true);
@@ -148,17 +174,23 @@ void Skerrin::create_menu() {
         wrap->setChecked(wrap_var);
         toggle_wrap(wrap_var);
     });
+}
 
+void Skerrin::create_tools_menu(QMenuBar* bar) {
     QMenu* tools = add_menu(bar, QStringLiteral("Инструменты"));
-    changing(command(tools, QStringLiteral("Найти и заменить..."), QStringLiteral("Ctrl+F"),
-                     [this] { show_find_replace_dialog(); }));
-    command(tools, QStringLiteral("Статистика текста"), QString(), [this] { show_statistics(); });
+    changing_commands.push_back(add_command(tools, QStringLiteral("Найти и заменить..."),
+                                            QStringLiteral("Ctrl+F"),
+                                            [this] { show_find_replace_dialog(); }));
+    add_command(tools, QStringLiteral("Статистика текста"), QString(),
+                [this] { show_statistics(); });
     tools->addSeparator();
-    changing(command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"), QString(),
-                     [this] { convert_to_upper(); }));
-    changing(command(tools, QStringLiteral("Перевести в нижний регистр"), QString(),
-                     [this] { convert_to_lower(); }));
+    changing_commands.push_back(add_command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"),
+                                            QString(), [this] { convert_to_upper(); }));
+    changing_commands.push_back(add_command(tools, QStringLiteral("Перевести в нижний регистр"),
+                                            QString(), [this] { convert_to_lower(); }));
+}
 
+void Skerrin::create_view_menu(QMenuBar* bar) {
     QMenu* view = add_menu(bar, QStringLiteral("Вид"));
     auto* theme_group = new QActionGroup(view);
     theme_group->setExclusive(true);
@@ -178,16 +210,11 @@ void Skerrin::create_menu() {
             set_theme_mode(mode);
         });
     }
+}
 
+void Skerrin::create_help_menu(QMenuBar* bar) {
     QMenu* help = add_menu(bar, QStringLiteral("Справка"));
-    command(help, QStringLiteral("О программе"), QString(), [this] { show_about(); });
-
-    root->setMenuBar(bar);
-
-    // The editing area's right click offers the Edit menu's own items.
-    context_menu = new QMenu(root);
-    context_menu->setObjectName("context_menu");
-    context_menu->addActions(edit->actions());
+    add_command(help, QStringLiteral("О программе"), QString(), [this] { show_about(); });
 }
 
 bool Skerrin::handle_shortcuts(const QKeyEvent& event) {

@@ -16,20 +16,45 @@
 #include "app/window_icon.h"
 #include "app/window_keys.h"
 #include "appearance/lazy_styler.h"
+#include "appearance/theme.h"
 #include "document/document_history.h"
-#include "editor/change_tracker.h"
-#include "editor/gutter.h"
-#include "editor/scintilla.h"
+#include "editor/pane.h"
 
 Skerrin::Skerrin(QMainWindow* window, Setup setup)
     : documents(std::make_unique<Documents>()),
+      context(std::make_unique<QObject>()),
+      pane(std::make_unique<EditorPane>(window, context.get(),
+                                        EditorPane::Hooks{
+                                            .busy = [this] { return documents->working(); },
+                                            .information_box =
+                                                [this](const QString& title, const QString& text) {
+                                                    prompts.information_box(title, text);
+                                                },
+                                        })),
+      theme(std::make_unique<Theme>(context.get(), std::move(setup.read_system_theme),
+                                    [this] { paint_theme(); })),
       root(window),
       current_file(documents->current_file),
       last_saved_content(documents->last_saved_content),
+      font_family(pane->font_family),
+      font_size(pane->font_size),
+      word_wrap(pane->word_wrap),
+      theme_mode(theme->theme_mode),
+      current_applied_theme(theme->current_applied_theme),
+      main_frame(pane->main_frame),
+      line_numbers(pane->line_numbers),
+      text_area(pane->text_area),
+      scrollbar_y(pane->scrollbar_y),
+      status_bar(pane->status_bar),
+      status_label(pane->status_label),
+      bg_main(theme->bg_main),
+      bg_sidebar(theme->bg_sidebar),
+      fg_main(theme->fg_main),
+      fg_sidebar(theme->fg_sidebar),
+      cursor_color(theme->cursor_color),
+      syntax_colors(theme->syntax_colors),
       prompts(std::move(setup.prompts)),
-      system_theme_reader(std::move(setup.read_system_theme)),
       write_bytes(std::move(setup.write_bytes)),
-      context(std::make_unique<QObject>()),
       arguments(std::move(setup.arguments)) {
     fill_with_qt_dialogs(prompts, root);
     if (!write_bytes)
@@ -44,9 +69,6 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     word_wrap = QStringLiteral("none");
     theme_mode = QStringLiteral("system");
     current_applied_theme.reset();
-    font_var = font_family;
-    wrap_var = false;
-    theme_var = theme_mode;
 
     create_menu();
     create_widgets();
@@ -74,7 +96,6 @@ Skerrin::~Skerrin() {
     // member goes; the widgets hold references to the adapter and the trackers, so they go next.
     context.reset();
     history.reset();
-    theme_timer = nullptr;
     window_events = nullptr;
     window_keys = nullptr;
     delete root->centralWidget();
@@ -84,12 +105,12 @@ void Skerrin::create_history() {
     history = std::make_unique<DocumentHistory>(
         *text_area,
         [this](DocumentHistory::Kept& kept) {
-            kept.totals = change_tracker->totals();
+            kept.totals = pane->totals();
             kept.colouring = styler->take_state();
             kept.save_point = documents->save_point_digest;
         },
         [this](DocumentHistory::Kept& kept) {
-            change_tracker->set_totals(kept.totals);
+            pane->set_totals(kept.totals);
             styler->restore_state(std::move(kept.colouring));
             kept.colouring.clear();
             documents->save_point_digest = kept.save_point;

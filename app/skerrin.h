@@ -20,24 +20,25 @@
 class QAction;
 class QIODevice;
 class QKeyEvent;
+class QAction;
 class QMenu;
+class QMenuBar;
 class QObject;
 class QMainWindow;
 class QWidget;
 class QFrame;
 class QLabel;
 class QScrollBar;
-class QTimer;
 class TextArea;
-namespace case_mapping {
-enum class Case;
-}
 class Gutter;
-class ChangeTracker;
 class DocumentHistory;
+class EditorPane;
 class LazyStyler;
+class Theme;
 class WindowEvents;
 class WindowKeys;
+struct FindContext;
+struct Refreshes;
 
 class Skerrin {
     // The documents' state and work; declared first, as the document fields below refer to it.
@@ -59,32 +60,43 @@ class Skerrin {
     Skerrin(const Skerrin&) = delete;
     Skerrin& operator=(const Skerrin&) = delete;
 
+  private:
+    // The subsystems come before the fields, which are in part references into them. The
+    // context of every connection, timer and filter that calls back into this object or a
+    // subsystem: they all end with it, at the start of the destructor, whatever outlives this
+    // object (the window does).
+    std::unique_ptr<QObject> context;
+    std::unique_ptr<EditorPane> pane;  // the editing area, gutter, scroll bar and status bar
+    std::unique_ptr<Theme> theme;      // the palette and the system theme's tracking
+
+  public:
     // --- Fields -----------------------------------------------------------------------------
     QMainWindow* root;
     std::optional<QString>& current_file;
     // The digest of the document text as last read or written (UTF-8): all the exit guard needs
     // to know whether the text differs from it.
     text_digest::Digest& last_saved_content;
-    QString font_family;
-    int font_size = 0;
-    QString word_wrap;
-    QString theme_mode;
-    std::optional<QString> current_applied_theme;
+    QString& font_family;
+    int& font_size;
+    QString& word_wrap;
+    QString& theme_mode;
+    std::optional<QString>& current_applied_theme;
+    // The menu state: set by create_menu, changed only by the menus.
     QString font_var;
     bool wrap_var = false;
     QString theme_var;
-    QWidget* main_frame = nullptr;
-    Gutter* line_numbers = nullptr;
-    std::unique_ptr<TextArea> text_area;
-    QScrollBar* scrollbar_y = nullptr;
-    QFrame* status_bar = nullptr;
-    QLabel* status_label = nullptr;
-    QString bg_main;
-    QString bg_sidebar;
-    QString fg_main;
-    QString fg_sidebar;
-    QString cursor_color;
-    std::map<QString, QString> syntax_colors;
+    QWidget*& main_frame;
+    Gutter*& line_numbers;
+    std::unique_ptr<TextArea>& text_area;
+    QScrollBar*& scrollbar_y;
+    QFrame*& status_bar;
+    QLabel*& status_label;
+    QString& bg_main;
+    QString& bg_sidebar;
+    QString& fg_main;
+    QString& fg_sidebar;
+    QString& cursor_color;
+    std::map<QString, QString>& syntax_colors;
 
     // --- Operations -------------------------------------------------------------------------
     void set_window_icon();
@@ -131,30 +143,25 @@ class Skerrin {
     friend bool may_end_session(Skerrin& app, bool may_interact);
     // Tests and benchmarks reach the plumbing through this one struct (tests/support/internals.h).
     friend struct SkerrinInternals;
-    // A find dialog asks its questions through the program's hooks and connects to its context.
-    friend class FindDialog;
 
     // --- Plumbing ---------------------------------------------------------------------------
     Prompts prompts;
-    std::function<std::string()> system_theme_reader;
     std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
-    // The context of every connection, timer and filter that calls back into this object: they
-    // all end with it, at the start of the destructor, whatever outlives this object (the
-    // window does).
-    std::unique_ptr<QObject> context;
-    std::unique_ptr<ChangeTracker> change_tracker;
     std::unique_ptr<LazyStyler> styler;
+    // Runs the given refreshes of the editor pane, in their fixed order.
+    void refresh(Refreshes which);
+    // Colours the window after a palette application: the pane, then the marks and a
+    // highlighting pass.
+    void paint_theme();
+    // What a find dialog opened now needs of the program.
+    FindContext find_context();
     // New and Open show documents of their own; undo and redo walk through them.
     std::unique_ptr<DocumentHistory> history;
     void create_history();
-    QTimer* theme_timer = nullptr;  // the one periodic theme check, re-armed by each run
-    QTimer* gap_timer = nullptr;    // moves the buffer's gap to the caret once the window is idle
     WindowEvents* window_events = nullptr;
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
     QMenu* context_menu = nullptr;      // the editing area's right-click menu
 
-    // The status text for the current figures (also what update_status_bar shows).
-    QString status_text();
     // Whether the document text equals the text last loaded or saved.
     bool document_is_saved() const;
     // Wires the documents to the editing area, the history, the window and the prompts.
@@ -162,33 +169,25 @@ class Skerrin {
     // The commands that would change the document do nothing while a load or save runs.
     void hold_commands_while_working();
     std::vector<QAction*> changing_commands;
-    // Rough speeds of this machine's undo, redo and other edits of big stretches (New, cut,
-    // paste, case conversion, replace all), from which a command tells beforehand whether it may
-    // take over half a second: then it shows the wait cursor.
+    // Rough speeds of this machine's undo and redo, from which a command tells beforehand
+    // whether it may take over half a second: then it shows the wait cursor. The other edits'
+    // speed is the pane's.
     qint64 undo_bytes_per_second = qint64(250) << 20;
     qint64 redo_bytes_per_second = qint64(120) << 20;
-    qint64 edit_bytes_per_second = qint64(150) << 20;
-    // Whether work on `bytes` at `bytes_per_second` may take over half a second. The speeds
-    // vary by half between runs, so the line is drawn at a quarter.
-    static bool may_be_long(qint64 bytes, qint64 bytes_per_second) {
-        return bytes > bytes_per_second / 4;
-    }
-    // The case conversions: converted and replaced in pieces of `conversion_piece` bytes, and
-    // refused whole where the text would grow past `conversion_max_length` bytes (0: what the
-    // component addresses).
-    void convert_case(case_mapping::Case to);
-    std::size_t conversion_piece = std::size_t(1) << 20;
-    std::int64_t conversion_max_length = 0;
 
-    // The seams of create_widgets.
-    void create_pane();
-    void create_status_bar();
-    void wire_events();
+    // The seams of create_menu: the window's key handler, and the menus.
+    void create_window_keys();
+    QMenu* create_file_menu(QMenuBar* bar);
+    QMenu* create_edit_menu(QMenuBar* bar);
+    void create_format_menu(QMenuBar* bar);
+    void create_tools_menu(QMenuBar* bar);
+    void create_view_menu(QMenuBar* bar);
+    void create_help_menu(QMenuBar* bar);
+    // An item that runs `run` and then refreshes the status bar, which a menu item has no key
+    // release to do.
+    QAction* add_command(QMenu* menu, const QString& label, const QString& accelerator,
+                         std::function<void()> run);
+
     void close_window();
     QStringList arguments;
-    bool status_refresh_queued = false;
-    void queue_status_refresh();
-    // Colours, numbers and counts the changes made since the last time, before anything is
-    // painted.
-    void settle_changes();
 };

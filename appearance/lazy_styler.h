@@ -8,8 +8,9 @@
 
 #include "core/appearance/stretches.h"
 #include "editor/scintilla.h"
+#include "editor/styling.h"
 
-class LazyStyler {
+class LazyStyler final : public Styling {
   public:
     explicit LazyStyler(TextArea& area);
 

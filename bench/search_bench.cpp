@@ -16,6 +16,7 @@
 #include "editor/scintilla.h"
 #include "harness.h"
 #include "search/find_dialog.h"
+#include "support/internals.h"
 #include "window.h"
 
 namespace {
@@ -38,7 +39,7 @@ void find_bench(bench::Report& r) {
     doc = {};
     w.area().move_caret_and_show(0);
     w.idle();
-    FindDialog* d = FindDialog::open(*w.app);
+    FindDialog* d = SkerrinInternals::open_find_dialog(*w.app);
     w.idle();
     struct Case {
         const char* label;
@@ -85,7 +86,7 @@ void replace_all_bench(bench::Report& r) {
     doc = {};
     w.area().move_caret_and_show(0);
     w.idle();
-    FindDialog* d = FindDialog::open(*w.app);
+    FindDialog* d = SkerrinInternals::open_find_dialog(*w.app);
     w.idle();
     d->find_entry->setText(QStringLiteral("cat"));
     d->replace_entry->setText(QStringLiteral("dog"));

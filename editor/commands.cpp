@@ -1,4 +1,4 @@
-// Select all, the clipboard, undo and redo, and the two case conversions.
+// Select all, the clipboard and the two case conversions.
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,12 +8,11 @@
 #include <functional>
 #include <new>
 
-#include "app/skerrin.h"
 #include "core/document/file_format.h"
 #include "core/editor/case_mapping.h"
 #include "core/utf8.h"
-#include "document/document_history.h"
-#include "editor/scintilla.h"
+#include "editor/pane.h"
+#include "editor/undo_group.h"
 #include "editor/wait_cursor.h"
 
 namespace {
@@ -70,11 +69,7 @@ void replace_changed(TextArea& area, Pos pos, std::string_view piece, std::strin
 // when there is no memory for a piece; what is converted by then stays converted.
 Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::Case to,
                   std::size_t piece_size, WaitCursor& wait) {
-    struct UndoGroup {
-        TextArea& area;
-        explicit UndoGroup(TextArea& a) : area(a) { area.begin_undo_group(); }
-        ~UndoGroup() { area.end_undo_group(); }
-    } group(area);
+    const UndoGroup group(area);
     case_mapping::Converter converter(to);
     std::string piece, converted;
     Pos growth = 0;  // of the text converted so far
@@ -106,7 +101,7 @@ Pos convert_range(TextArea& area, Pos begin, Pos end, Pos caret, case_mapping::C
 
 }  // namespace
 
-bool Skerrin::select_all() {
+bool EditorPane::select_all() {
     // The component keeps the caret at one end of the selection. Of the two ends it takes one
     // that is on screen, so that nothing which later brings the caret into view moves the view;
     // with neither on screen, the end of the text, as most editors do. The view itself does not
@@ -125,7 +120,7 @@ bool Skerrin::select_all() {
     return true;
 }
 
-bool Skerrin::copy_text() {
+bool EditorPane::copy_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     if (begin >= end) return true;
     const std::string_view selected = text_area->view(begin, end);
@@ -137,24 +132,23 @@ bool Skerrin::copy_text() {
     return true;
 }
 
-bool Skerrin::cut_text() {
+bool EditorPane::cut_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     if (begin >= end) return true;
     const WaitCursor wait(root, may_be_long(end - begin, edit_bytes_per_second));
     copy_text();
-    // A step of its own, which a following Backspace does not join.
-    text_area->begin_undo_group();
-    text_area->delete_range(begin, end - begin);
-    text_area->end_undo_group();
+    {
+        // A step of its own, which a following Backspace does not join.
+        const UndoGroup group(*text_area);
+        text_area->delete_range(begin, end - begin);
+    }
     text_area->move_caret_keeping_view(begin);
     text_area->scroll_to_caret();
-    apply_highlighting();
-    update_line_numbers();
-    update_status_bar();
+    refresh(refresh::all);
     return true;
 }
 
-bool Skerrin::paste_text() {
+bool EditorPane::paste_text() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return true;
     QByteArray text = data->text().toUtf8();
@@ -168,40 +162,18 @@ bool Skerrin::paste_text() {
     const WaitCursor wait(root, may_be_long(end - begin + Pos(text.size()), edit_bytes_per_second));
     // The deletion and the insertion are two edits, undone together as one step that text typed
     // after it does not join.
-    text_area->begin_undo_group();
-    if (begin < end) {
-        text_area->delete_range(begin, end - begin);
-        text_area->move_caret_keeping_view(begin);
+    Pos at = 0;
+    {
+        const UndoGroup group(*text_area);
+        if (begin < end) {
+            text_area->delete_range(begin, end - begin);
+            text_area->move_caret_keeping_view(begin);
+        }
+        at = text_area->caret();
+        text_area->insert_text(at, bytes_of(text));
     }
-    const Pos at = text_area->caret();
-    text_area->insert_text(at, bytes_of(text));
-    text_area->end_undo_group();
     text_area->move_caret_and_show(at + Pos(text.size()));
-    apply_highlighting();
-    update_line_numbers();
-    update_status_bar();
-    return true;
-}
-
-bool Skerrin::undo_action() {
-    if (!history->can_undo()) return true;
-    // A step back to the document shown before a New or Open takes no time; a step of the
-    // document's own history may be long (a big paste or replacement taken back).
-    const WaitCursor wait(root, may_be_long(text_area->undo_step_bytes(), undo_bytes_per_second));
-    history->undo();
-    apply_highlighting();
-    update_line_numbers();
-    update_status_bar();
-    return true;
-}
-
-bool Skerrin::redo_action() {
-    if (!history->can_redo()) return true;
-    const WaitCursor wait(root, may_be_long(text_area->redo_step_bytes(), redo_bytes_per_second));
-    history->redo();
-    apply_highlighting();
-    update_line_numbers();
-    update_status_bar();
+    refresh(refresh::all);
     return true;
 }
 
@@ -248,13 +220,13 @@ Converted convert_selection_or_text(TextArea& area, case_mapping::Case to, std::
 
 }  // namespace
 
-void Skerrin::convert_case(case_mapping::Case to) {
+void EditorPane::convert_case(case_mapping::Case to) {
     const Pos max_length = conversion_max_length > 0 ? conversion_max_length : TextArea::max_length;
     const Converted result = convert_selection_or_text(
         *text_area, to, conversion_piece, max_length, root,
         [this](Pos bytes) { return may_be_long(bytes, edit_bytes_per_second); });
     if (result == Converted::too_long || result == Converted::no_memory_before) {
-        prompts.information_box(
+        hooks.information_box(
             QStringLiteral("Смена регистра"),
             result == Converted::too_long
                 ? QStringLiteral("Регистр не изменён: текст стал бы длиннее %1 байт")
@@ -262,18 +234,10 @@ void Skerrin::convert_case(case_mapping::Case to) {
                 : QStringLiteral("Регистр не изменён: недостаточно памяти"));
         return;
     }
-    apply_highlighting();
+    refresh(refresh::highlighting);
     // Said only after the colours follow what did change.
     if (result == Converted::no_memory_part_way)
-        prompts.information_box(
+        hooks.information_box(
             QStringLiteral("Смена регистра"),
             QStringLiteral("Регистр изменён не во всём тексте: недостаточно памяти"));
-}
-
-void Skerrin::convert_to_upper() {
-    convert_case(case_mapping::Case::upper);
-}
-
-void Skerrin::convert_to_lower() {
-    convert_case(case_mapping::Case::lower);
 }

@@ -1,4 +1,6 @@
 // The status bar and the statistics box.
+#include "editor/pane.h"
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -6,7 +8,6 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "app/skerrin.h"
 #include "core/editor/text_stats.h"
 #include "core/utf8.h"
 #include "editor/change_tracker.h"
@@ -32,7 +33,7 @@ class StatusCell : public QWidget {
 };
 }  // namespace
 
-void Skerrin::create_status_bar() {
+void EditorPane::create_status_bar() {
     QWidget* central = root->centralWidget();
     status_bar = new QFrame(central);
     status_bar->setObjectName("status_bar");
@@ -57,7 +58,7 @@ void Skerrin::create_status_bar() {
     static_cast<QBoxLayout*>(central->layout())->addWidget(status_bar, 0);
 }
 
-QString Skerrin::status_text() {
+QString EditorPane::status_text() {
     const Pos caret = text_area->caret();
     const Pos line = text_area->line_from_position(caret);
     // Counted here rather than by the component, which steps character by character: on a line
@@ -73,7 +74,7 @@ QString Skerrin::status_text() {
         .arg(change_tracker->characters());
 }
 
-void Skerrin::update_status_bar() {
+void EditorPane::update_status_bar() {
     status_refresh_queued = false;
     const QString text = status_text();
     const QString shown = status_label->text();
@@ -89,16 +90,16 @@ void Skerrin::update_status_bar() {
         status_bar->layout()->activate();
 }
 
-void Skerrin::queue_status_refresh() {
+void EditorPane::queue_status_refresh() {
     if (status_refresh_queued) return;
     status_refresh_queued = true;
     // Normally settled before the window paints; this is for changes that paint nothing.
-    QTimer::singleShot(0, context.get(), [this] {
+    QTimer::singleShot(0, context, [this] {
         if (status_refresh_queued) settle_changes();
     });
 }
 
-void Skerrin::show_statistics() {
+void EditorPane::show_statistics() {
     std::int64_t spaces_and_breaks = 0;
     text_area->for_each_piece([&](std::string_view piece) {
         spaces_and_breaks += utf8::count_byte(piece, ' ') + utf8::count_byte(piece, '\n');
@@ -115,5 +116,5 @@ void Skerrin::show_statistics() {
                              .arg(change_tracker->words())
                              .arg(characters)
                              .arg(characters - spaces_and_breaks);
-    prompts.information_box(QStringLiteral("Статистика текста"), text);
+    hooks.information_box(QStringLiteral("Статистика текста"), text);
 }

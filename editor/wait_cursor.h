@@ -5,6 +5,12 @@
 
 class QWidget;
 
+// Whether work on `bytes` at `bytes_per_second` may take over half a second, and so shows the
+// wait cursor. The speeds vary by half between runs, so the line is drawn at a quarter.
+inline bool may_be_long(std::int64_t bytes, std::int64_t bytes_per_second) {
+    return bytes > bytes_per_second / 4;
+}
+
 class WaitCursor {
   public:
     // Shows the cursor when `long_work`, and repaints `window` at once: the work runs without

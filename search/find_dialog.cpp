@@ -17,10 +17,10 @@
 #include <functional>
 #include <new>
 
-#include "app/key_codes.h"
-#include "app/skerrin.h"
 #include "core/search/matching.h"
+#include "editor/key_codes.h"
 #include "editor/scintilla.h"
+#include "editor/undo_group.h"
 #include "editor/wait_cursor.h"
 
 namespace {
@@ -151,32 +151,27 @@ void set_width_in_characters(QPushButton* button, int chars) {
 
 }  // namespace
 
-void Skerrin::show_find_replace_dialog() {
-    FindDialog::open(*this);
-}
-
-FindDialog* FindDialog::open(Skerrin& app) {
-    auto* d = new FindDialog(app);
+FindDialog* FindDialog::open(FindContext context) {
+    auto* d = new FindDialog(std::move(context));
     d->dialog->show();
     return d;
 }
 
-FindDialog::FindDialog(Skerrin& a) : app(a) {
+FindDialog::FindDialog(FindContext c) : context(std::move(c)), area(*context.area) {
     // A plain window, not a QDialog: that would bind Enter and Escape. Parented to the main
     // window, the platform keeps it above that window and it closes with it; a window of its
     // own, the main window's shortcuts do not reach its fields.
-    dialog = new QWidget(app.root, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    dialog = new QWidget(context.window, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("find_dialog"));
     QObject::connect(dialog, &QObject::destroyed, [this] { delete this; });
     // The routines act on the program; a dialog must not outlive it, even where the main window
     // does (as in tests).
-    QObject::connect(app.context.get(), &QObject::destroyed, dialog, [w = dialog] { delete w; });
+    QObject::connect(context.lifetime, &QObject::destroyed, dialog, [w = dialog] { delete w; });
     dialog->setWindowTitle(QStringLiteral("Поиск и замена"));
     dialog->setFixedSize(380, 150);
-    // The colours of this moment; a later palette leaves an open dialog as it is.
-    const QString background = app.bg_sidebar;
-    const QString text = app.fg_main;
+    const QString background = context.background;
+    const QString text = context.text;
     set_colours(dialog, background);
     QGridLayout* grid = create_grid();
     create_fields(*grid, background, text);
@@ -256,7 +251,6 @@ void FindDialog::create_buttons(QGridLayout& grid, const QString& background) {
 
 void FindDialog::find_next() {
     const QByteArray search = find_entry->text().toUtf8();
-    TextArea& area = *app.text_area;
     area.clear_find_mark();
     if (search.isEmpty()) return;
     // The cursor plays no part: the search starts after the selection, or at the start.
@@ -264,8 +258,8 @@ void FindDialog::find_next() {
     const auto match = matching::find_with_wrap(
         document_pieces(area), matching::Needle(bytes_of(search)), static_cast<std::size_t>(from));
     if (!match) {
-        app.prompts.owned_information_box(dialog, QStringLiteral("Поиск"),
-                                          QStringLiteral("Совпадений не найдено"));
+        context.information_box(dialog, QStringLiteral("Поиск"),
+                                QStringLiteral("Совпадений не найдено"));
         return;
     }
     const auto begin = static_cast<Pos>(match->begin);
@@ -281,7 +275,6 @@ void FindDialog::find_next() {
 void FindDialog::replace_current() {
     const QByteArray search = find_entry->text().toUtf8();
     const QByteArray replacement = replace_entry->text().toUtf8();
-    TextArea& area = *app.text_area;
     if (area.selection_empty()) {
         find_next();
         return;
@@ -301,12 +294,11 @@ void FindDialog::replace_all() {
     const QByteArray search = find_entry->text().toUtf8();
     const QByteArray replacement = replace_entry->text().toUtf8();
     if (search.isEmpty()) return;
-    TextArea& area = *app.text_area;
     std::int64_t count = 0;
     {
         // The whole text is searched, built anew and replaced; a box takes the cursor back.
         std::optional<WaitCursor> wait;
-        wait.emplace(app.root, Skerrin::may_be_long(area.length(), app.edit_bytes_per_second));
+        wait.emplace(context.window, context.may_be_long(area.length()));
         // The new text is built whole before the document is touched: a failure here leaves the
         // document as it was.
         matching::Replaced replaced;
@@ -316,14 +308,13 @@ void FindDialog::replace_all() {
                                       bytes_of(replacement), TextArea::max_length);
         } catch (const std::bad_alloc&) {
             wait.reset();
-            app.prompts.owned_information_box(
-                dialog, QStringLiteral("Замена"),
-                QStringLiteral("Замена не выполнена: недостаточно памяти"));
+            context.information_box(dialog, QStringLiteral("Замена"),
+                                    QStringLiteral("Замена не выполнена: недостаточно памяти"));
             return;
         }
         if (replaced.too_long) {
             wait.reset();
-            app.prompts.owned_information_box(
+            context.information_box(
                 dialog, QStringLiteral("Замена"),
                 QStringLiteral("Замена не выполнена: текст стал бы длиннее %1 байт")
                     .arg(TextArea::max_length));
@@ -333,17 +324,16 @@ void FindDialog::replace_all() {
         const auto size = static_cast<Pos>(replaced.text.size());
         // One deletion and one insertion, undone together: a single undo gives the old text back
         // rather than an empty document.
-        area.begin_undo_group();
+        const UndoGroup group(area);
         area.clear_all();
         // Inserted into an empty buffer, the text would leave a gap of a few bytes, and the first
         // keys typed afterwards would copy the whole buffer.
         area.reserve(size + size / 8);
         area.add_text(replaced.text);
-        area.end_undo_group();
     }
     // The cursor stands after the inserted text, nothing is selected, the view shows the start.
     area.set_first_visible_line(0);
-    app.apply_highlighting();
-    app.prompts.owned_information_box(dialog, QStringLiteral("Замена"),
-                                      QStringLiteral("Успешно заменено %1 вхождений").arg(count));
+    context.replaced_all();
+    context.information_box(dialog, QStringLiteral("Замена"),
+                            QStringLiteral("Успешно заменено %1 вхождений").arg(count));
 }

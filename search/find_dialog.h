@@ -3,21 +3,42 @@
 // its selection and the one find mark.
 #pragma once
 
+#include <QString>
+#include <cstdint>
+#include <functional>
+
 class QGridLayout;
 class QLineEdit;
-class QString;
+class QObject;
 class QWidget;
-class Skerrin;
+class TextArea;
 
 // The find mark's colours, the same in both palettes.
 inline constexpr const char* find_match_background = "#e0a96d";
 inline constexpr const char* find_match_foreground = "#000000";
 
+// What a find dialog needs of the program.
+struct FindContext {
+    QWidget* window = nullptr;    // the main window, which the dialog stands over
+    QObject* lifetime = nullptr;  // the dialog never outlives this, even where the window does
+    TextArea* area = nullptr;     // the editing area all the dialogs act on
+    // The palette's colours at the moment of opening: a later palette leaves an open dialog
+    // as it is.
+    QString background;
+    QString text;
+    // A modal information box over `owner`.
+    std::function<void(QWidget* owner, const QString& title, const QString& text)> information_box;
+    // Whether an edit of so many bytes may take long (then it shows the wait cursor).
+    std::function<bool(std::int64_t bytes)> may_be_long;
+    // Runs after replace all has put in the new text: its refreshes.
+    std::function<void()> replaced_all;
+};
+
 class FindDialog {
   public:
-    // Opens a further dialog over the main window of `app`. The window owns the object: both go
-    // when the window closes.
-    static FindDialog* open(Skerrin& app);
+    // Opens a further dialog over `context.window`. The window owns the object: both go when
+    // the window closes.
+    static FindDialog* open(FindContext context);
     FindDialog(const FindDialog&) = delete;
     FindDialog& operator=(const FindDialog&) = delete;
 
@@ -32,10 +53,11 @@ class FindDialog {
     void replace_all();
 
   private:
-    explicit FindDialog(Skerrin& app);
+    explicit FindDialog(FindContext context);
     // The seams of the constructor: the grid, its two rows of fields, its row of buttons.
     QGridLayout* create_grid();
     void create_fields(QGridLayout& grid, const QString& background, const QString& text);
     void create_buttons(QGridLayout& grid, const QString& background);
-    Skerrin& app;
+    FindContext context;
+    TextArea& area;
 };

@@ -225,12 +225,14 @@ done
 # Deleting the whole 1000 MB is an edit of the document's own: taking it back is long work.
 xdotool key ctrl+a Delete
 for _ in $(seq 100); do idle && break; done
-read -r shown back <<<"$("${XCURSOR[@]}" ctrl+z 30 2>/dev/null || echo "-1 -1")"
+# It returns as soon as the cursor is back: the limit is for a sanitizer build on two cores.
+read -r shown back <<<"$("${XCURSOR[@]}" ctrl+z 300 2>/dev/null || echo "-1 -1")"
 if [[ $shown -ge 0 && $shown -le 300 && $back -gt $shown ]]; then
     pass "ctrl+z of a deletion of 1000 MB shows the wait cursor after $shown ms, for $((back - shown)) ms"
 else
     fail "ctrl+z of a deletion of 1000 MB should show the wait cursor at once until done (after $shown ms, back at $back ms)"
 fi
+for _ in $(seq 100); do idle && break; done
 xdotool type x
 sleep 0.3
 read -r shown back <<<"$("${XCURSOR[@]}" ctrl+z 1 2>/dev/null || echo "-1 -1")"

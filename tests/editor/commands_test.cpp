@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "core/utf8.h"
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
+#include "search/find_dialog.h"
 #include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
@@ -383,33 +385,45 @@ TEST_P(TypingAfterAnEdit, IsUndoneAlone) {
     EXPECT_EQ(f.area().text(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, TypingAfterAnEdit,
-                         ::testing::Values(StepCase{"open",
-                                                    [](EditorFixture& f, const QString& dir) {
-                                                        const QString path = dir + "/loaded.py";
-                                                        write_bytes(path, "loaded text");
-                                                        f.app().open_file_by_path(path);
-                                                        f.finish_work();
-                                                    }},
-                                           StepCase{"paste",
-                                                    [](EditorFixture& f, const QString&) {
-                                                        put_on_clipboard("pasted");
-                                                        f.app().paste_text();
-                                                    }},
-                                           StepCase{"paste_over_a_selection",
-                                                    [](EditorFixture& f, const QString&) {
-                                                        put_on_clipboard("pasted");
-                                                        f.area().select_keeping_view(0, 2);
-                                                        f.app().paste_text();
-                                                    }},
-                                           StepCase{"cut",
-                                                    [](EditorFixture& f, const QString&) {
-                                                        f.area().select_keeping_view(0, 1);
-                                                        f.app().cut_text();
-                                                        f.area().move_caret_and_show(
-                                                            f.area().length());
-                                                    }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TypingAfterAnEdit,
+    ::testing::Values(StepCase{"open",
+                               [](EditorFixture& f, const QString& dir) {
+                                   const QString path = dir + "/loaded.py";
+                                   write_bytes(path, "loaded text");
+                                   f.app().open_file_by_path(path);
+                                   f.finish_work();
+                               }},
+                      StepCase{"paste",
+                               [](EditorFixture& f, const QString&) {
+                                   put_on_clipboard("pasted");
+                                   f.app().paste_text();
+                               }},
+                      StepCase{"paste_over_a_selection",
+                               [](EditorFixture& f, const QString&) {
+                                   put_on_clipboard("pasted");
+                                   f.area().select_keeping_view(0, 2);
+                                   f.app().paste_text();
+                               }},
+                      StepCase{"cut",
+                               [](EditorFixture& f, const QString&) {
+                                   f.area().select_keeping_view(0, 1);
+                                   f.app().cut_text();
+                                   f.area().move_caret_and_show(f.area().length());
+                               }},
+                      StepCase{
+                          "convert_to_upper",
+                          [](EditorFixture& f, const QString&) { f.app().convert_to_upper(); }},
+                      StepCase{"replace_all",
+                               [](EditorFixture& f, const QString&) {
+                                   FindDialog* d = SkerrinInternals::open_find_dialog(f.app());
+                                   d->find_entry->setText("b");
+                                   d->replace_entry->setText("xy");
+                                   d->replace_all();
+                                   d->dialog->close();
+                                   f.area().widget()->setFocus();
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Commands, UndoAndRedoShowTheNewCaretAndCountsAtOnce) {
     EditorFixture f;

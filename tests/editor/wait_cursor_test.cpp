@@ -288,7 +288,7 @@ TEST(WaitCursor, ReplaceAllOverABigDocument) {
     bool cursor_at_box = true;
     SkerrinInternals::prompts(f.app()).owned_information_box =
         [&](QWidget*, const QString&, const QString&) { cursor_at_box = wait_cursor_shown(); };
-    FindDialog* d = FindDialog::open(f.app());
+    FindDialog* d = SkerrinInternals::open_find_dialog(f.app());
     f.settle();
     d->find_entry->setText("note");
     d->replace_entry->setText("NOTE");

@@ -56,7 +56,8 @@ QList<QWidget*> open_dialogs() {
 struct Dialog {
     EditorFixture& f;
     FindDialog* d;
-    explicit Dialog(EditorFixture& fixture) : f(fixture), d(FindDialog::open(fixture.app())) {
+    explicit Dialog(EditorFixture& fixture)
+        : f(fixture), d(SkerrinInternals::open_find_dialog(fixture.app())) {
         f.settle();
     }
     void search(const char* text, const char* replacement = "") {

@@ -11,13 +11,18 @@
 
 #include "app/skerrin.h"
 #include "appearance/lazy_styler.h"
+#include "appearance/theme.h"
 #include "document/document_history.h"
 #include "editor/change_tracker.h"
+#include "editor/pane.h"
+#include "search/find_dialog.h"
 
 struct SkerrinInternals {
-    static ChangeTracker& change_tracker(Skerrin& s) { return *s.change_tracker; }
+    static ChangeTracker& change_tracker(Skerrin& s) { return *s.pane->change_tracker; }
     static LazyStyler& styler(Skerrin& s) { return *s.styler; }
-    static QTimer* theme_timer(Skerrin& s) { return s.theme_timer; }
+    static QTimer* theme_timer(Skerrin& s) { return s.theme->timer(); }
+    // A further find dialog over the window, as the menu item opens it.
+    static FindDialog* open_find_dialog(Skerrin& s) { return FindDialog::open(s.find_context()); }
     // The history the undo and redo commands walk, across New and Open.
     static DocumentHistory& history(Skerrin& s) { return *s.history; }
     // What owns every timer and connection that calls back into `s`.
@@ -26,7 +31,7 @@ struct SkerrinInternals {
         return s.write_bytes;
     }
     static Prompts& prompts(Skerrin& s) { return s.prompts; }
-    static QString status_text(Skerrin& s) { return s.status_text(); }
+    static QString status_text(Skerrin& s) { return s.pane->status_text(); }
     static bool document_is_saved(const Skerrin& s) { return s.document_is_saved(); }
     // What counts as long work: the speeds from which its length is estimated; the dialog then
     // hears of every block.
@@ -56,13 +61,13 @@ struct SkerrinInternals {
     }
     // What counts as long for the commands that show the wait cursor: one speed for all.
     static void set_edit_speeds(Skerrin& s, qint64 bytes_per_second) {
-        s.undo_bytes_per_second = s.redo_bytes_per_second = s.edit_bytes_per_second =
+        s.undo_bytes_per_second = s.redo_bytes_per_second = s.pane->edit_bytes_per_second =
             bytes_per_second;
     }
     // The piece size of the case conversions, and the length they may not pass.
     static void set_conversion_limits(Skerrin& s, std::size_t piece, std::int64_t max_length = 0) {
-        s.conversion_piece = piece;
-        s.conversion_max_length = max_length;
+        s.pane->conversion_piece = piece;
+        s.pane->conversion_max_length = max_length;
     }
-    static std::size_t conversion_piece(const Skerrin& s) { return s.conversion_piece; }
+    static std::size_t conversion_piece(const Skerrin& s) { return s.pane->conversion_piece; }
 };

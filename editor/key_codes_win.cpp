@@ -1,6 +1,6 @@
 #include <QKeyEvent>
 
-#include "app/key_codes.h"
+#include "editor/key_codes.h"
 
 int virtual_key_of(const QKeyEvent& event) {
     if (const quint32 code = event.nativeVirtualKey()) return static_cast<int>(code);

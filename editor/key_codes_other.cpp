@@ -1,7 +1,7 @@
 #include <QKeyEvent>
 
-#include "app/key_codes.h"
 #include "core/app/shortcut_table.h"
+#include "editor/key_codes.h"
 
 int virtual_key_of(const QKeyEvent& event) {
     // X11 and Wayland report the physical key as its XKB keycode (evdev code + 8).
