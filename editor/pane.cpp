@@ -70,7 +70,8 @@ void EditorPane::create_pane() {
     column->addWidget(main_frame, 1);
 
     text_area = std::make_unique<TextArea>(main_frame);
-    install_editor_accessibility();
+    // No edit from a screen reader while a file is read or written.
+    install_editor_accessibility(*text_area, [this] { return !(hooks.busy && hooks.busy()); });
     line_numbers = new Gutter(*text_area, main_frame);
     const QFont editor_font(font_family, font_size);
     line_numbers->set_editor_font(editor_font);

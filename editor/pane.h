@@ -44,7 +44,8 @@ inline constexpr Refreshes gutter_and_status{.gutter = true, .status = true};
 class EditorPane {
   public:
     struct Hooks {
-        // A file is being read or written: the buffer's gap stays where it is meanwhile.
+        // A file is being read or written: the buffer's gap stays where it is meanwhile, and a
+        // screen reader may not edit.
         std::function<bool()> busy;
         // A modal information box over the main window.
         std::function<void(const QString& title, const QString& text)> information_box;

@@ -1,5 +1,7 @@
 #include "editor/scintilla.h"
 
+#include "core/utf16.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QColor>
@@ -217,10 +219,17 @@ void TextArea::connect_notifications() {
                     if (on_new_edit) on_new_edit();
                 }
             }
-            if ((type & QsciScintillaBase::SC_MOD_BEFOREINSERT) && on_before_insert)
-                on_before_insert(position, length);
-            else if ((type & QsciScintillaBase::SC_MOD_BEFOREDELETE) && on_before_delete)
-                on_before_delete(position, length);
+            // What stands before an edit keeps its code units.
+            if (utf16_anchor.pos > position) utf16_anchor = {};
+            if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
+                if (accessibility_watch.before_insert)
+                    accessibility_watch.before_insert(position, length);
+                if (on_before_insert) on_before_insert(position, length);
+            } else if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
+                if (accessibility_watch.before_delete)
+                    accessibility_watch.before_delete(position, length);
+                if (on_before_delete) on_before_delete(position, length);
+            }
         });
     auto* input = new InputEvents(context.get(), *this);
     sci->installEventFilter(input);
@@ -229,6 +238,7 @@ void TextArea::connect_notifications() {
         if (on_style_needed) on_style_needed(position);
     });
     QObject::connect(sci, &QsciScintillaBase::SCN_UPDATEUI, context.get(), [this](int) {
+        if (accessibility_watch.update_ui) accessibility_watch.update_ui();
         if (on_update_ui) on_update_ui();
     });
 }
@@ -704,6 +714,11 @@ TextArea::ViewState TextArea::leave_document() {
 }
 
 void TextArea::show_document(Document doc, ViewState state) {
+    // A document left keeps its index of code units, if it has one, so that coming back to it
+    // (an undo over an open) does not count it again: about 2 s for 1 GB. The index goes with the
+    // document, or when it is shown with no client to ask (see the accessibility watch).
+    indexed = 0;
+    utf16_anchor = {};
     send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, doc);
     configure_document();
     redo_steps = state.redo_steps;
@@ -711,6 +726,100 @@ void TextArea::show_document(Document doc, ViewState state) {
     select_keeping_view(state.anchor, state.caret);
     set_first_visible_line(state.first_visible_line);
     send(QsciScintillaBase::SCI_SETXOFFSET, static_cast<std::uintptr_t>(state.x_offset));
+    if (accessibility_watch.document_shown) accessibility_watch.document_shown();
+}
+
+void TextArea::index_utf16() const {
+    const Document doc = document();
+    if (indexed == doc) return;
+    utf16_anchor = {};
+    // Made once per document: one that kept its index while another was shown has it still.
+    if (!keeps_utf16_index())
+        send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX,
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    indexed = doc;
+}
+
+Pos TextArea::utf16_length() const {
+    index_utf16();
+    return send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
+                static_cast<std::uintptr_t>(line_count()),
+                QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+}
+
+Pos TextArea::utf16_from_position(Pos pos) const {
+    index_utf16();
+    pos = std::clamp<Pos>(pos, 0, length());
+    const Pos line = line_from_position(pos);
+    Pos from = line_start(line);
+    Pos units =
+        send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<std::uintptr_t>(line),
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    // The component's index knows line starts only: within a line the count starts from the
+    // nearer of its start and the last place converted (on a long line, the caret's).
+    if (utf16_anchor.pos >= 0 && std::abs(utf16_anchor.pos - pos) < pos - from) {
+        from = utf16_anchor.pos;
+        units = utf16_anchor.units;
+    }
+    // Counted here rather than by SCI_COUNTCODEUNITS, which steps one character at a time.
+    if (from <= pos)
+        for_each_piece(from, pos, [&](std::string_view piece) { units += utf16::units(piece); });
+    else
+        for_each_piece(pos, from, [&](std::string_view piece) { units -= utf16::units(piece); });
+    const std::string_view at = view(pos, pos + 1);
+    if (at.empty() || (static_cast<unsigned char>(at[0]) & 0xC0) != 0x80)
+        utf16_anchor = {pos, units};
+    return units;
+}
+
+Pos TextArea::position_from_utf16(Pos offset) const {
+    index_utf16();
+    offset = std::clamp<Pos>(offset, 0, utf16_length());
+    const Pos line =
+        send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, static_cast<std::uintptr_t>(offset),
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    const Pos line_units =
+        send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<std::uintptr_t>(line),
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    Pos pos = line_start(line);
+    Pos left = offset - line_units;
+    // Forward from the last place converted where it stands on this line before the offset.
+    if (utf16_anchor.pos >= pos && utf16_anchor.units >= line_units &&
+        utf16_anchor.units <= offset) {
+        pos = utf16_anchor.pos;
+        left = offset - utf16_anchor.units;
+    }
+    // Not SCI_POSITIONRELATIVECODEUNITS: asked for an offset inside a surrogate pair, it walks on
+    // to the end of the document and answers 0.
+    bool done = false;
+    for_each_piece(pos, line_start(line + 1), [&](std::string_view piece) {
+        if (done) return;
+        const utf16::Prefix p = utf16::prefix(piece, left);
+        pos += static_cast<Pos>(p.bytes);
+        left -= p.units;
+        done = p.bytes < piece.size();
+    });
+    utf16_anchor = {pos, offset - left};
+    return pos;
+}
+
+void TextArea::drop_utf16_index() {
+    // Only this adapter makes the index, once per document: one release frees it.
+    if (keeps_utf16_index())
+        send(QsciScintillaBase::SCI_RELEASELINECHARACTERINDEX,
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    indexed = 0;
+    utf16_anchor = {};
+}
+
+bool TextArea::keeps_utf16_index() const {
+    return (send(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) &
+            QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16) != 0;
+}
+
+Pos TextArea::character_at_point(int x, int y) const {
+    return send(QsciScintillaBase::SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<std::uintptr_t>(x),
+                y);
 }
 
 // The component's loader interface, as its ILoader.h declares it (this build of the component

@@ -258,6 +258,23 @@ class TextArea {
     // this adapter does.
     void outlive(std::future<void> work);
 
+    // ---- Accessibility: offsets in UTF-16 code units, which Qt counts in. The first of these
+    // calls on a document makes the component keep a line index of code units for it (about 0.2 s
+    // once for 100 MB, 4 bytes a line; then it follows each edit for next to nothing), which the
+    // document keeps while others are shown. A call then costs a lookup in it and a count
+    // within one line, from the nearer of its start and the last place converted. Nothing calls
+    // them unless a screen reader (or another accessibility client) asks.
+    Pos utf16_length() const;
+    Pos utf16_from_position(Pos pos) const;
+    // The start of the character that holds code unit `offset` (clamped to the document).
+    Pos position_from_utf16(Pos offset) const;
+    // Whether the component keeps that index for the document shown; dropping it frees it (the
+    // next call makes it again).
+    bool keeps_utf16_index() const;
+    void drop_utf16_index();
+    // The character under a point of the viewport, or -1 where there is none.
+    Pos character_at_point(int x, int y) const;
+
     // ---- Notifications, called on the GUI thread. Positions and lengths are bytes.
     // An edit is about to be recorded that is neither an undo nor a redo.
     std::function<void()> on_new_edit;
@@ -265,6 +282,18 @@ class TextArea {
     std::function<void(Pos, Pos)> on_before_delete;
     std::function<void(Pos)> on_style_needed;
     std::function<void()> on_update_ui;
+    // What the accessible interface hears of the same changes, beside the handlers above.
+    struct Watch {
+        std::function<void(Pos, Pos)> before_insert;
+        std::function<void(Pos, Pos)> before_delete;
+        std::function<void()> update_ui;
+        std::function<void()> document_shown;
+    };
+    Watch accessibility_watch;
+    // Ends first in the adapter's destruction, with its connections: a parent for what must not
+    // outlive them.
+    QObject* lifetime() const { return context.get(); }
+
     // The notifications the component sends (its modification-event mask).
     int notification_mask() const;
 
@@ -287,6 +316,17 @@ class TextArea {
     int tab_stops = 8;
     // The context of every connection and filter of this adapter: they end with it.
     std::unique_ptr<QObject> context;
+
+    // ---- Offsets in UTF-16 code units.
+    // The document whose line index of code units this adapter keeps (0: none).
+    mutable Document indexed = 0;
+    // The last place converted and its code units, while nothing before it has changed.
+    struct Utf16Anchor {
+        Pos pos = -1;
+        Pos units = 0;
+    };
+    mutable Utf16Anchor utf16_anchor;
+    void index_utf16() const;
 
     // ---- The undo history's bookkeeping.
     // Steps of the shown document's undo history that can be redone. Counted here, as the

@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <string>
+#include <typeinfo>
 
 #include "editor/gutter.h"
 #include "editor/scintilla.h"
@@ -118,7 +120,9 @@ TEST(Startup, TheEditingAreaUsesOnlyCheapHooks) {
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::EditableText);
     EXPECT_EQ(iface->text(QAccessible::Name), "Текст документа");
-    EXPECT_EQ(iface->textInterface(), nullptr);
+    // Its text interface counts in the component's line index.
+    EXPECT_NE(iface->textInterface(), nullptr);
+    EXPECT_EQ(std::string(typeid(*iface).name()).find("Qsci"), std::string::npos);
 }
 
 }  // namespace

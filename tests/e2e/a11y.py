@@ -8,15 +8,27 @@ reads them.
   a11y.py texts PID     print the visible top-level windows of PID, one a line: the window's
                         name, then "|" and the names of the labels inside it, joined by "|";
                         a label's name is its text, line breaks written as "\\n"
+  a11y.py text PID NAME print, as JSON, what the text interface (org.a11y.atspi.Text) of PID's
+                        first element named NAME says: "count" (CharacterCount), "caret"
+                        (CaretOffset) and "text" (GetText from 0 to the end)
+  a11y.py char-extents PID NAME OFFSET
+                        print the screen rectangle "X Y WIDTH HEIGHT" of the character at
+                        OFFSET of that element (GetCharacterExtents)
   a11y.py extents PID NAME
                         print "X Y WIDTH HEIGHT" on the screen of PID's first showing element
                         named NAME (a button), or exit with 1
+  a11y.py listen SECONDS
+                        print "ready" once listening, then for SECONDS each text change and
+                        caret move any program reports on the bus, one a line: its process id
+                        and "insert OFFSET LENGTH TEXT", "delete OFFSET LENGTH TEXT" (in code
+                        units as the event gives them, the text as JSON) or "caret OFFSET"
   a11y.py focused PID   print the text held by PID's focused text field (a file dialog's name
                         field); exit with 1 when no text field has the focus
 
 Needs a session bus ($DBUS_SESSION_BUS_ADDRESS) with at-spi-bus-launcher on it, and
 /usr/bin/python3 for python3-dbus.
 """
+import json
 import sys
 
 import dbus
@@ -120,6 +132,35 @@ def texts(pid):
             print("|".join([str(prop(win, "Name"))] + found))
 
 
+TEXT = "org.a11y.atspi.Text"
+
+
+def text_element(pid, wanted):
+    bus = a11y_bus()
+    app = application(bus, pid)
+    target = app and find(bus, app[0], app[1], wanted)
+    if target is None:
+        sys.exit("a11y: nothing named %r" % wanted)
+    return target
+
+
+def text(pid, wanted):
+    target = text_element(pid, wanted)
+    props = "org.freedesktop.DBus.Properties"
+    print(json.dumps({
+        "count": int(target.Get(TEXT, "CharacterCount", dbus_interface=props)),
+        "caret": int(target.Get(TEXT, "CaretOffset", dbus_interface=props)),
+        "text": str(target.GetText(0, -1, dbus_interface=TEXT)),
+    }, ensure_ascii=False))
+
+
+def char_extents(pid, wanted, offset):
+    target = text_element(pid, wanted)
+    # Coordinate type 0: the screen's.
+    x, y, w, h = target.GetCharacterExtents(offset, 0, dbus_interface=TEXT)
+    print(int(x), int(y), int(w), int(h))
+
+
 def focused_text(bus, name, path, depth=0):
     """The text of the focused element below path that has a text interface, or None."""
     if depth > 30:
@@ -183,6 +224,46 @@ def focused(pid):
     print(text)
 
 
+def listen(seconds):
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+
+    DBusGMainLoop(set_as_default=True)
+    bus = a11y_bus()
+    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                              introspect=False)
+    for event in ("object:text-changed", "object:text-caret-moved"):
+        registry.RegisterEvent(event, dbus_interface="org.a11y.atspi.Registry")
+    # The process of each sender, as they come: programs may start after the listener.
+    pids = {}
+
+    def pid_of(sender):
+        if sender not in pids:
+            try:
+                pids[sender] = int(daemon.GetConnectionUnixProcessID(
+                    sender, dbus_interface="org.freedesktop.DBus"))
+            except dbus.DBusException:
+                pids[sender] = -1
+        return pids[sender]
+
+    def heard(minor, detail1, detail2, data, *rest, **where):
+        member = where.get("member")
+        if member == "TextChanged":
+            kind = "insert" if str(minor).startswith("insert") else "delete"
+            print(pid_of(where.get("sender")), kind, int(detail1), int(detail2),
+                  json.dumps(str(data), ensure_ascii=False), flush=True)
+        elif member == "TextCaretMoved":
+            print(pid_of(where.get("sender")), "caret", int(detail1), flush=True)
+
+    bus.add_signal_receiver(heard, dbus_interface="org.a11y.atspi.Event.Object",
+                            sender_keyword="sender", member_keyword="member")
+    print("ready", flush=True)
+    loop = GLib.MainLoop()
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    loop.run()
+
+
 def main(argv):
     if argv[:1] == ["enable"]:
         enable()
@@ -194,6 +275,12 @@ def main(argv):
         focused(int(argv[1]))
     elif argv[:1] == ["texts"] and len(argv) == 2:
         texts(int(argv[1]))
+    elif argv[:1] == ["text"] and len(argv) == 3:
+        text(int(argv[1]), argv[2])
+    elif argv[:1] == ["listen"] and len(argv) == 2:
+        listen(float(argv[1]))
+    elif argv[:1] == ["char-extents"] and len(argv) == 4:
+        char_extents(int(argv[1]), argv[2], int(argv[3]))
     else:
         sys.exit(__doc__)
 

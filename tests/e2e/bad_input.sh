@@ -68,19 +68,12 @@ wait_exit() {
     RC=$?
 }
 
+# Processor time of APP so far, in clock ticks.
+app_ticks() { awk '{ print $14 + $15 }' "/proc/$APP/stat" 2>/dev/null || echo 0; }
+
 press_ctrl() { "$PY" "$HERE/xkeys.py" press ctrl "$1" >/dev/null 2>&1; }
 KEY_O=32
 KEY_S=39
-
-# Whether process $1 is idle: under 0.05 s of processor time in half a second, during which
-# nothing asks it anything (the box check goes through its accessibility interface).
-idle_now() {
-    local a b
-    a=$(awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null) || return 1
-    sleep 0.5
-    b=$(awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null) || return 1
-    ((b - a <= 5))
-}
 
 run_case() {
     local name=$1 path=$2 how=$3 expect=$4 detail=$5
@@ -130,7 +123,7 @@ run_case() {
         xdotool key Return
         t0=$EPOCHREALTIME
     fi
-    local base=${path##*/} seen_plain=""
+    local base=${path##*/} seen_plain="" plain_ticks=0
     while [[ -z $outcome ]]; do
         if ! kill -0 "$APP" 2>/dev/null; then
             outcome=exited
@@ -142,14 +135,17 @@ run_case() {
         elif window_now "Skerrin - $base" >/dev/null; then
             outcome=doc
         elif [[ $how == start ]] && window_now "Skerrin" >/dev/null; then
-            # No box yet: silent once the plain window has stood for a second and the program
-            # is idle. The window comes up while a file named at start is still being read.
-            [[ -z $seen_plain ]] && seen_plain=$EPOCHREALTIME
-            # A box may have come up at the end of the wait: asked again, it wins.
-            if (($(awk -v a="$seen_plain" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 1) }'))) &&
-                idle_now "$APP"; then
-                text=$(box_now)
-                if [[ -n $text ]]; then outcome=box; else outcome=silent; fi
+            # No box yet: silent once the plain window has stood for a second with the program
+            # idle (a slow machine may still be reading the file behind it).
+            if [[ -z $seen_plain ]]; then
+                seen_plain=$EPOCHREALTIME
+                plain_ticks=$(app_ticks)
+            elif (($(awk -v a="$seen_plain" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 1) }'))); then
+                if (($(app_ticks) - plain_ticks <= 10)); then
+                    outcome=silent
+                else
+                    seen_plain=""
+                fi
             fi
         fi
         if [[ -z $outcome ]] &&
