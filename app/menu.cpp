@@ -108,14 +108,17 @@ QAction* Skerrin::add_command(QMenu* menu, const QString& label, const QString& 
 
 QMenu* Skerrin::create_file_menu(QMenuBar* bar) {
     QMenu* file = add_menu(bar, QStringLiteral("Файл"));
-    add_command(file, QStringLiteral("Новый файл"), QStringLiteral("Ctrl+N"),
-                [this] { new_file(); });
-    add_command(file, QStringLiteral("Открыть..."), QStringLiteral("Ctrl+O"),
-                [this] { open_file(); });
-    add_command(file, QStringLiteral("Сохранить"), QStringLiteral("Ctrl+S"),
-                [this] { save_file(); });
-    add_command(file, QStringLiteral("Сохранить как..."), QStringLiteral("Ctrl+Shift+S"),
-                [this] { save_file_as(); });
+    // The commands that change the document, or start a load or save, wait while one runs
+    // (changing_commands).
+    changing_commands.push_back(add_command(file, QStringLiteral("Новый файл"),
+                                            QStringLiteral("Ctrl+N"), [this] { new_file(); }));
+    changing_commands.push_back(add_command(file, QStringLiteral("Открыть..."),
+                                            QStringLiteral("Ctrl+O"), [this] { open_file(); }));
+    changing_commands.push_back(add_command(file, QStringLiteral("Сохранить"),
+                                            QStringLiteral("Ctrl+S"), [this] { save_file(); }));
+    changing_commands.push_back(add_command(file, QStringLiteral("Сохранить как..."),
+                                            QStringLiteral("Ctrl+Shift+S"),
+                                            [this] { save_file_as(); }));
     file->addSeparator();
     add_command(file, QStringLiteral("Выход"), QString(), [this] { confirm_exit(); });
     return file;
@@ -123,16 +126,17 @@ QMenu* Skerrin::create_file_menu(QMenuBar* bar) {
 
 QMenu* Skerrin::create_edit_menu(QMenuBar* bar) {
     QMenu* edit = add_menu(bar, QStringLiteral("Правка"));
-    add_command(edit, QStringLiteral("Отменить"), QStringLiteral("Ctrl+Z"),
-                [this] { undo_action(); });
-    add_command(edit, QStringLiteral("Повторить"), QStringLiteral("Ctrl+Y"),
-                [this] { redo_action(); });
+    changing_commands.push_back(add_command(edit, QStringLiteral("Отменить"),
+                                            QStringLiteral("Ctrl+Z"), [this] { undo_action(); }));
+    changing_commands.push_back(add_command(edit, QStringLiteral("Повторить"),
+                                            QStringLiteral("Ctrl+Y"), [this] { redo_action(); }));
     edit->addSeparator();
-    add_command(edit, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"), [this] { cut_text(); });
+    changing_commands.push_back(add_command(edit, QStringLiteral("Вырезать"),
+                                            QStringLiteral("Ctrl+X"), [this] { cut_text(); }));
     add_command(edit, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"),
                 [this] { copy_text(); });
-    add_command(edit, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"),
-                [this] { paste_text(); });
+    changing_commands.push_back(add_command(edit, QStringLiteral("Вставить"),
+                                            QStringLiteral("Ctrl+V"), [this] { paste_text(); }));
     edit->addSeparator();
     add_command(edit, QStringLiteral("Выделить всё"), QStringLiteral("Ctrl+A"),
                 [this] { select_all(); });
@@ -174,15 +178,16 @@ void Skerrin::create_format_menu(QMenuBar* bar) {
 
 void Skerrin::create_tools_menu(QMenuBar* bar) {
     QMenu* tools = add_menu(bar, QStringLiteral("Инструменты"));
-    add_command(tools, QStringLiteral("Найти и заменить..."), QStringLiteral("Ctrl+F"),
-                [this] { show_find_replace_dialog(); });
+    changing_commands.push_back(add_command(tools, QStringLiteral("Найти и заменить..."),
+                                            QStringLiteral("Ctrl+F"),
+                                            [this] { show_find_replace_dialog(); }));
     add_command(tools, QStringLiteral("Статистика текста"), QString(),
                 [this] { show_statistics(); });
     tools->addSeparator();
-    add_command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"), QString(),
-                [this] { convert_to_upper(); });
-    add_command(tools, QStringLiteral("Перевести в нижний регистр"), QString(),
-                [this] { convert_to_lower(); });
+    changing_commands.push_back(add_command(tools, QStringLiteral("Перевести в ВЕРХНИЙ регистр"),
+                                            QString(), [this] { convert_to_upper(); }));
+    changing_commands.push_back(add_command(tools, QStringLiteral("Перевести в нижний регистр"),
+                                            QString(), [this] { convert_to_lower(); }));
 }
 
 void Skerrin::create_view_menu(QMenuBar* bar) {
@@ -214,7 +219,13 @@ void Skerrin::create_help_menu(QMenuBar* bar) {
 
 bool Skerrin::handle_shortcuts(const QKeyEvent& event) {
     // Control letters, and the clipboard keys Shift+Delete, Control+Insert and Shift+Insert.
-    switch (command_of(event)) {
+    const Command pressed = command_of(event);
+    // While a file is read or written, the keys of the commands held back are taken and do
+    // nothing, as their menu items do (the component would act on some of them itself).
+    if (documents->working() && pressed != Command::none && pressed != Command::copy &&
+        pressed != Command::select_all)
+        return true;
+    switch (pressed) {
         case Command::none:
             return false;
         case Command::new_file:

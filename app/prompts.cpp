@@ -8,7 +8,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
-#include <QWindow>
 #include <memory>
 
 #include "app/file_dialog_platform.h"
@@ -78,53 +77,6 @@ void fill_message_boxes(Prompts& p, QWidget* parent) {
         };
 }
 
-// While a progress dialog is up, the program's other windows take no input, yet they repaint
-// and hear a close request (a modal dialog would keep that from the main window).
-class InputOnlyForProgress : public QObject {
-  public:
-    explicit InputOnlyForProgress(QWidget* dialog) : dialog(dialog) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::Shortcut:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-            case QEvent::Wheel:
-            case QEvent::ContextMenu:
-            case QEvent::InputMethod:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::TabletPress:
-            case QEvent::TabletMove:
-            case QEvent::TabletRelease:
-                return !of_the_dialog(watched);
-            default:
-                return false;
-        }
-    }
-
-  private:
-    QPointer<QWidget> dialog;
-
-    // A user's click or key reaches the dialog's window-system window before any of its widgets,
-    // and Escape reaches the dialog's shortcut object instead of a widget: each of the three must
-    // pass, or the dialog never hears of the input.
-    bool of_the_dialog(const QObject* watched) const {
-        if (!dialog) return false;
-        const QWindow* handle = dialog->windowHandle();
-        for (const QObject* o = watched; o; o = o->parent())
-            if (o == dialog || (handle && o == handle)) return true;
-        return false;
-    }
-};
-
 // The progress dialog, whose "Отмена", Escape and close button all stop the work alike while it
 // can stop, and do nothing once it cannot. QDialog's own Escape only hides a progress dialog
 // (Qt 6.4 sends it no close event), so the work would go on, out of sight, to its end.
@@ -156,7 +108,6 @@ class ProgressBox : public QProgressDialog {
 
 struct ProgressState {
     QPointer<ProgressBox> dialog;
-    std::unique_ptr<InputOnlyForProgress> filter;
 };
 
 void fill_progress(Prompts& p, QWidget* parent) {
@@ -176,23 +127,18 @@ void fill_progress(Prompts& p, QWidget* parent) {
         dialog->setAutoReset(false);
         dialog->setWindowModality(Qt::NonModal);
         dialog->setValue(0);
+        // Non-modal: a modal dialog would keep the main window's close request from the
+        // program, and the work runs beside the event loop anyway.
         dialog->show();
         state->dialog = dialog;
-        state->filter = std::make_unique<InputOnlyForProgress>(dialog);
-        qApp->installEventFilter(state->filter.get());
-        QCoreApplication::processEvents();
     };
     p.progress_step = [state](int permille, bool cancellable) {
         if (!state->dialog) return true;
         state->dialog->set_cancellable(cancellable);
         state->dialog->setValue(permille);
-        QCoreApplication::processEvents();
         return !state->dialog->wasCanceled();
     };
-    p.progress_end = [state] {
-        state->filter.reset();
-        delete state->dialog.data();
-    };
+    p.progress_end = [state] { delete state->dialog.data(); };
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ struct Prompts {
         owned_information_box;
     // The progress of a long open or save, `text` saying which and of what file: shown by
     // `progress_start`, told each step in thousandths and whether "Отмена" may still stop the
-    // work (it answers false once it has been pressed), and hidden by `progress_end`. The
-    // platform's dialog lets the window repaint at each step; it takes no other input meanwhile.
+    // work (it answers false once it has been pressed), and hidden by `progress_end`. The work
+    // runs beside the event loop meanwhile: the hooks are called from it, never wait, and run
+    // no events of their own.
     std::function<void(const QString& text)> progress_start;
     std::function<bool(int permille, bool cancellable)> progress_step;
     std::function<void()> progress_end;

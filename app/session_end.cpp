@@ -10,6 +10,8 @@ bool may_end_session(Skerrin& app, bool may_interact) {
     if (app.document_is_saved()) return true;
     if (!may_interact) return false;
     app.confirm_exit();
+    // The session cannot wait for the event loop: a save the guard started ends here.
+    app.documents->finish_now();
     return !app.root->isVisible();
 }
 

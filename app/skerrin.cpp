@@ -21,10 +21,11 @@
 #include "editor/pane.h"
 
 Skerrin::Skerrin(QMainWindow* window, Setup setup)
-    : context(std::make_unique<QObject>()),
+    : documents(std::make_unique<Documents>()),
+      context(std::make_unique<QObject>()),
       pane(std::make_unique<EditorPane>(window, context.get(),
                                         EditorPane::Hooks{
-                                            .busy = [this] { return busy; },
+                                            .busy = [this] { return documents->working(); },
                                             .information_box =
                                                 [this](const QString& title, const QString& text) {
                                                     prompts.information_box(title, text);
@@ -33,6 +34,8 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
       theme(std::make_unique<Theme>(context.get(), std::move(setup.read_system_theme),
                                     [this] { paint_theme(); })),
       root(window),
+      current_file(documents->current_file),
+      last_saved_content(documents->last_saved_content),
       font_family(pane->font_family),
       font_size(pane->font_size),
       word_wrap(pane->word_wrap),
@@ -61,9 +64,6 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     root->setWindowTitle(QStringLiteral("Skerrin"));
     root->resize(1000, 650);
 
-    current_file.reset();
-    last_saved_content = text_digest::of({});
-    save_point_digest = last_saved_content;
     font_family = QStringLiteral("Consolas");
     font_size = 12;
     word_wrap = QStringLiteral("none");
@@ -73,6 +73,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     create_menu();
     create_widgets();
     create_history();
+    create_documents();
     monitor_theme();
     update_status_bar();
     set_window_icon();
@@ -80,7 +81,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     window_events = new WindowEvents(root, context.get(), [this] { confirm_exit(); });
     // A file dropped on the window opens as through Open; not while a file is read or written.
     new FileDrops(context.get(), {root, text_area->viewport()}, [this](const QString& path) {
-        if (!busy) open_file_by_path(path);
+        if (!documents->working()) open_file_by_path(path);
     });
     guard_session_end(*this);
     name_for_screen_readers(*this);
@@ -89,6 +90,8 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
 }
 
 Skerrin::~Skerrin() {
+    // Work on a worker ends first: a save reads the document's buffer.
+    documents->shut_down();
     // Queued calls, the theme timer and the event filters end with the context, before any
     // member goes; the widgets hold references to the adapter and the trackers, so they go next.
     context.reset();
@@ -104,13 +107,13 @@ void Skerrin::create_history() {
         [this](DocumentHistory::Kept& kept) {
             kept.totals = pane->totals();
             kept.colouring = styler->take_state();
-            kept.save_point = save_point_digest;
+            kept.save_point = documents->save_point_digest;
         },
         [this](DocumentHistory::Kept& kept) {
             pane->set_totals(kept.totals);
             styler->restore_state(std::move(kept.colouring));
             kept.colouring.clear();
-            save_point_digest = kept.save_point;
+            documents->save_point_digest = kept.save_point;
         });
     text_area->on_new_edit = [this] { history->edit_coming(); };
 }

@@ -11,10 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/prompts.h"
 #include "core/document/text_digest.h"
+#include "document/documents.h"
 
+class QAction;
 class QIODevice;
 class QKeyEvent;
 class QAction;
@@ -38,6 +41,9 @@ struct FindContext;
 struct Refreshes;
 
 class Skerrin {
+    // The documents' state and work; declared first, as the document fields below refer to it.
+    std::unique_ptr<Documents> documents;
+
   public:
     // What the program takes from outside; tests replace any of it.
     struct Setup {
@@ -66,10 +72,10 @@ class Skerrin {
   public:
     // --- Fields -----------------------------------------------------------------------------
     QMainWindow* root;
-    std::optional<QString> current_file;
+    std::optional<QString>& current_file;
     // The digest of the document text as last read or written (UTF-8): all the exit guard needs
     // to know whether the text differs from it.
-    text_digest::Digest last_saved_content;
+    text_digest::Digest& last_saved_content;
     QString& font_family;
     int& font_size;
     QString& word_wrap;
@@ -156,35 +162,18 @@ class Skerrin {
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
     QMenu* context_menu = nullptr;      // the editing area's right-click menu
 
-    // Whether the document text equals `text`, compared in place without a copy.
-    bool document_equals(const QByteArray& text) const;
-    // Whether the document text equals the text last loaded or saved: at once when the undo
-    // history stands at the save point set with `last_saved_content`, else by its digest.
+    // Whether the document text equals the text last loaded or saved.
     bool document_is_saved() const;
-    text_digest::Digest document_digest() const;
-    // The digest `last_saved_content` had when the save point of the document shown was last
-    // set (each document has a save point of its own).
-    text_digest::Digest save_point_digest;
-    // Loads the file in pieces into the editing area; on failure gives the reason (none when
-    // the user cancelled) and leaves everything as it was.
-    bool load_file(const QString& path, QString& error);
-    // An open or save is running (its progress dialog lets events through): a close request
-    // meanwhile stops it where it can stop, and the exit guard runs once it has ended.
-    bool busy = false;
-    bool stop_requested = false;
-    // Rough speeds of this machine's open (both passes, with the component's line index) and
-    // save, from which the program tells beforehand whether the work takes over a second.
-    qint64 open_bytes_per_second = qint64(200) << 20;
-    qint64 save_bytes_per_second = qint64(800) << 20;
+    // Wires the documents to the editing area, the history, the window and the prompts.
+    void create_documents();
+    // The commands that would change the document do nothing while a load or save runs.
+    void hold_commands_while_working();
+    std::vector<QAction*> changing_commands;
     // Rough speeds of this machine's undo and redo, from which a command tells beforehand
     // whether it may take over half a second: then it shows the wait cursor. The other edits'
     // speed is the pane's.
     qint64 undo_bytes_per_second = qint64(250) << 20;
     qint64 redo_bytes_per_second = qint64(120) << 20;
-    // How often a progress dialog hears of the work, and the windows repaint.
-    std::chrono::milliseconds progress_interval{50};
-    bool close_requested = false;
-    void after_long_work();
 
     // The seams of create_menu: the window's key handler, and the menus.
     void create_window_keys();
@@ -200,8 +189,5 @@ class Skerrin {
                          std::function<void()> run);
 
     void close_window();
-    // Writes the document text, streamed; gives its digest.
-    bool write_file(const QString& path, QString& error, text_digest::Digest& written);
-    void set_title_for(const QString& path);
     QStringList arguments;
 };

@@ -17,6 +17,7 @@
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
 #include "harness.h"
+#include "support/internals.h"
 #include "window.h"
 
 namespace {
@@ -61,6 +62,7 @@ void conversion_bench(bench::Report& r) {
     }
     bench::Window w;
     w.app->open_file_by_path(path);
+    SkerrinInternals::wait_for_work(*w.app);
     w.area().move_caret_and_show(w.area().length() / 2);
     w.area().set_first_visible_line(w.area().line_from_position(w.area().length() / 2));
     w.idle();

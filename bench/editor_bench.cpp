@@ -147,6 +147,7 @@ void big_document_bench(bench::Report& r) {
 
     bench::Window w;
     w.app->open_file_by_path(path);
+    SkerrinInternals::wait_for_work(*w.app);
     w.idle();
     auto start = bench::Clock::now();
     w.app->show_statistics();
@@ -182,6 +183,7 @@ void big_document_bench(bench::Report& r) {
     const long resident = bench::status_kb("VmRSS");
     start = bench::Clock::now();
     w.app->save_file();
+    SkerrinInternals::wait_for_work(*w.app);
     const double save_ms = bench::ms_since(start);
     char save_peak[96] = "";
     if (peak_reset)
@@ -206,6 +208,7 @@ int open_and_type_child(const char* path) {
     bench::Window w;
     const long before = bench::status_kb("VmHWM");
     w.app->open_file_by_path(QString::fromLocal8Bit(path));
+    SkerrinInternals::wait_for_work(*w.app);
     w.idle();
     QWidget* target = w.area().widget();
     std::vector<double> keys;
@@ -242,6 +245,7 @@ int load_child(const char* path) {
     const long before = bench::status_kb("VmHWM");
     const auto start = bench::Clock::now();
     w.app->open_file_by_path(QString::fromLocal8Bit(path));
+    SkerrinInternals::wait_for_work(*w.app);
     w.idle();
     const double ms = bench::ms_since(start);
     const double size_mb = double(QFile(path).size()) / (1024 * 1024);

@@ -17,6 +17,7 @@
 #include "app/skerrin.h"
 #include "editor/scintilla.h"
 #include "harness.h"
+#include "support/internals.h"
 #include "window.h"
 
 namespace {
@@ -91,6 +92,7 @@ int memory_child(const char* path, const char* save_path) {
     };
     auto start = bench::Clock::now();
     app->open_file_by_path(QString::fromLocal8Bit(path));
+    SkerrinInternals::wait_for_work(*app);
     idle();
     report("after opening", bench::ms_since(start));
 
@@ -110,6 +112,7 @@ int memory_child(const char* path, const char* save_path) {
     app->current_file = QString::fromLocal8Bit(save_path);
     start = bench::Clock::now();
     app->save_file();
+    SkerrinInternals::wait_for_work(*app);
     idle();
     report("after saving", bench::ms_since(start));
 
@@ -130,8 +133,10 @@ int memory_child(const char* path, const char* save_path) {
     until_painted("New over it", [&] { app->new_file(); });
     until_painted("undo of the New", [&] { app->undo_action(); });
     const double before_again = bench::status_kb("VmRSS") / 1024.0;
-    until_painted("the same file opened again",
-                  [&] { app->open_file_by_path(QString::fromLocal8Bit(path)); });
+    until_painted("the same file opened again", [&] {
+        app->open_file_by_path(QString::fromLocal8Bit(path));
+        SkerrinInternals::wait_for_work(*app);
+    });
     std::printf("opened again | %.0f MB more resident\n",
                 bench::status_kb("VmRSS") / 1024.0 - before_again);
     // Back before both opens, then an edit: neither loaded document can be reached any more.

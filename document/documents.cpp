@@ -1,22 +1,24 @@
 // New, open, save, save as, the title and the exit guard.
+#include "document/documents.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QObject>
 #include <QSaveFile>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "app/skerrin.h"
 #include "core/document/file_format.h"
 #include "core/document/load_stream.h"
 #include "core/document/save_stream.h"
@@ -51,19 +53,6 @@ Pos edit_room(std::size_t length) {
 constexpr qint64 load_block = qint64(load_stream::block_bytes);
 
 char* volatile allocation_probe = nullptr;
-
-// Marks a long open or save as under way for as long as it lasts, with no stop asked for yet;
-// a close request meanwhile asks it to stop.
-struct BusyWhile {
-    bool& busy;
-    BusyWhile(bool& b, bool& stop_requested) : busy(b) {
-        busy = true;
-        stop_requested = false;
-    }
-    ~BusyWhile() { busy = false; }
-    BusyWhile(const BusyWhile&) = delete;
-    BusyWhile& operator=(const BusyWhile&) = delete;
-};
 
 // Opens `path` for reading, refusing what file_io::refusal refuses.
 bool open_for_reading(const QString& path, QFile& file, QString& error) {
@@ -106,11 +95,11 @@ qint64 read_block(QFile& file, char* into, qint64 room, QString& error) {
 class ProgressReport {
   public:
     // `long_work`: expected to take more than about a second; only then is it shown, so that
-    // short work shows nothing that flashes.
-    // `what` names the work: "Открывается" or "Сохраняется".
-    ProgressReport(Prompts& p, const QString& what, const QString& path, qint64 work,
-                   bool long_work, const bool& stop, std::chrono::milliseconds interval)
-        : prompts(p), total(std::max<qint64>(work, 1)), stop(stop), interval(interval) {
+    // short work shows nothing that flashes. `what` names the work: "Открывается" or
+    // "Сохраняется".
+    ProgressReport(const DocumentPrompts& p, const QString& what, const QString& path, qint64 work,
+                   bool long_work, std::chrono::milliseconds interval)
+        : prompts(p), total(std::max<qint64>(work, 1)), interval(interval) {
         shown =
             long_work && prompts.progress_start && prompts.progress_step && prompts.progress_end;
         if (shown)
@@ -119,8 +108,12 @@ class ProgressReport {
                 QString::fromStdString(file_format::base_name(path.toStdString())) +
                 QStringLiteral("»"));
     }
-    ~ProgressReport() {
+    ~ProgressReport() { end(); }
+    // Hides the dialog. The report itself lives on with its work: a step that a hook ended
+    // (a close request from inside it) still returns through it.
+    void end() {
         if (shown) prompts.progress_end();
+        shown = false;
     }
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
@@ -134,14 +127,13 @@ class ProgressReport {
             go_on = prompts.progress_step(int(std::min<qint64>(done, total) * 1000 / total),
                                           cancellable);
         }
-        return !cancellable || (go_on && !stop);
+        return !cancellable || go_on;
     }
 
   private:
     using clock = std::chrono::steady_clock;
-    Prompts& prompts;
+    const DocumentPrompts& prompts;
     qint64 total;
-    const bool& stop;
     bool shown = false;
     bool stepped = false;
     bool go_on = true;
@@ -149,122 +141,113 @@ class ProgressReport {
     clock::time_point last_step;
 };
 
+// How a worker and the event thread hear of each other. The worker never waits for the event
+// thread, unless told to go in step: then it waits at the end of each block until the event
+// thread has heard of it, so that a test's answer at a given step acts at that block.
+class Gate {
+  public:
+    // `wake` is called, on the worker, at each block in step and at the end, until the work is
+    // abandoned.
+    Gate(bool in_step, std::function<void()> wake) : in_step(in_step), wake(std::move(wake)) {}
+
+    // --- On the worker.
+    // A block is done, `now_done` bytes so far; false when the work is to stop.
+    bool block_done(qint64 now_done) {
+        done = now_done;
+        std::unique_lock lock(mutex);
+        if (stop || !in_step) return !stop;
+        at_block = true;
+        if (!abandoned) wake();
+        changed.wait(lock, [&] { return !at_block; });
+        return !stop;
+    }
+    bool stopped() {
+        std::lock_guard lock(mutex);
+        return stop;
+    }
+    // The work has ended; says whether the event thread had abandoned it, which leaves the
+    // worker to give back what it made.
+    bool finish() {
+        std::lock_guard lock(mutex);
+        finished = true;
+        if (!abandoned) wake();
+        changed.notify_all();
+        return abandoned;
+    }
+
+    // --- On the event thread.
+    bool has_finished() {
+        std::lock_guard lock(mutex);
+        return finished;
+    }
+    bool waits_at_block() {
+        std::lock_guard lock(mutex);
+        return at_block;
+    }
+    // Lets a waiting worker go on; with `keep_on` false it stops at its next block.
+    void release(bool keep_on) {
+        std::lock_guard lock(mutex);
+        if (!keep_on) stop = true;
+        at_block = false;
+        changed.notify_all();
+    }
+    // The event thread no longer hears of the work, which stops at its next block.
+    void abandon() {
+        std::lock_guard lock(mutex);
+        stop = abandoned = true;
+        at_block = false;
+        changed.notify_all();
+    }
+    // Waits until the worker is at a block or has finished.
+    void wait() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return at_block || finished; });
+    }
+
+    std::atomic<qint64> done{0};
+
+  private:
+    const bool in_step;
+    std::function<void()> wake;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool at_block = false;
+    bool stop = false;
+    bool finished = false;
+    bool abandoned = false;
+};
+
 }  // namespace
 
-void Skerrin::set_title_for(const QString& path) {
-    root->setWindowTitle(QStringLiteral("Skerrin - ") +
-                         QString::fromStdString(file_format::base_name(path.toStdString())));
-}
+struct Documents::Job {
+    enum class Kind { load, save };
+    Job(Kind kind, bool in_step, std::function<void()> wake)
+        : kind(kind), gate(in_step, std::move(wake)) {}
+    virtual ~Job() = default;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
 
-void Skerrin::new_file() {
-    // A document of its own: the text shown before stays, untouched, as the step before, and
-    // nothing is copied, so this takes no time whatever the size of the text. An empty document
-    // stays as it is: emptying it would change nothing, and make no step.
-    last_saved_content = text_digest::of({});
-    if (text_area->length() > 0)
-        history->push(text_area->create_document(), {{}, {}, last_saved_content});
-    text_area->set_save_point();
-    save_point_digest = last_saved_content;
-    current_file.reset();
-    root->setWindowTitle(QStringLiteral("Skerrin - Новый файл"));
-    update_line_numbers();
-    update_status_bar();
-}
+    const Kind kind;
+    Gate gate;
+    std::future<void> worker;
+    std::unique_ptr<ProgressReport> progress;
+    // Whether a stop leaves everything as it was: always for a load, for a save only while it
+    // writes a new file beside the old one.
+    bool cancellable = true;
+    // A stop has been asked for: the dialog hears no more of the work.
+    bool stopping = false;
+    std::chrono::steady_clock::time_point last_step;
+};
 
-void Skerrin::open_file() {
-    if (const auto path = prompts.open_path()) open_file_by_path(*path);
-}
-
-namespace {
-
-// The reading, checking and filling of a load, done on a worker thread of its own while the
-// event thread shows the progress: the component's zeroing of the buffer alone (0.3-0.4 s for
-// 1 GB) held the window still. The two go in step, one block at a time: the worker waits at the
-// end of each block until the event thread has heard of it, so that "Отмена" stops the work at
-// the block it came in, or the next, as when both ran on one thread.
-class LoadWork {
-  public:
-    LoadWork(QFile& file, qint64 file_size, TextArea::Loader& loader)
-        : file(file), file_size(file_size), loader(loader) {}
-
-    // On the worker.
-    void run() {
-        const qint64 capacity = file_size + edit_room(std::size_t(file_size));
-        // The component cannot be used safely after a failed allocation, so the memory the
-        // document will take is asked for first and given back at once (untouched, it costs no
-        // time).
-        try {
-            const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(capacity));
-            // Seen by no one, it would be optimised away.
-            allocation_probe = buffer.get();
-        } catch (const std::bad_alloc&) {
-            no_memory = true;
-            return finish(load_stream::Outcome::stopped);
-        }
-        // The room must exceed what is typed later, as the component regrows a gap no larger
-        // than the insertion; CR LF read as LF leaves more room still.
-        if (!loader.start(capacity)) {
-            no_memory = true;
-            return finish(load_stream::Outcome::stopped);
-        }
-        if (!block_done()) return finish(load_stream::Outcome::stopped);
-        const load_stream::Result result = load_stream::read_text(
-            [&](char* into, std::size_t room) -> std::int64_t {
-                const qint64 got = read_block(file, into, qint64(room), error);
-                if (got > 0) read += got;
-                if (read > file_size) {
-                    error = changed_while_read();
-                    return -1;
-                }
-                return got;
-            },
-            [&](std::string_view text) {
-                if (text_length + qint64(text.size()) > TextArea::max_length) {
-                    too_large = true;
-                    return false;
-                }
-                // Whole characters only go in, so the counts judge each character against the
-                // one before it.
-                if (!loader.add(text)) {
-                    no_memory = true;
-                    return false;
-                }
-                digest.add(text);
-                counter.add(text);
-                text_length += qint64(text.size());
-                return block_done();
-            },
-            std::size_t(load_block));
-        if (result.error) error = QString::fromStdString(result.error->description);
-        finish(result.outcome);
-    }
-
-    enum class Waited { working, finished, abandoned };
-    // On the event thread: waits for the next block, or the end, asking `go_on` at each block
-    // and at least every 20 ms meanwhile. Once it has said to stop, the work is abandoned: the
-    // worker stops at the end of its block, or of the zeroing of the buffer, which takes up to
-    // half a second, and gives back what it made by itself.
-    template <class GoOn>
-    Waited wait(const GoOn& go_on) {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::milliseconds(20),
-                         [&] { return state != State::working; });
-        if (state == State::finished) return Waited::finished;
-        if (stop) {
-            abandoned = true;
-            if (state == State::block) state = State::working;
-            changed.notify_all();
-            return Waited::abandoned;
-        }
-        const bool at_block = state == State::block;
-        lock.unlock();
-        const bool keep_on = go_on(read.load());
-        lock.lock();
-        if (!keep_on) stop = true;
-        if (at_block && state == State::block) state = State::working;
-        changed.notify_all();
-        return Waited::working;
-    }
+// Everything the worker of a load uses lives in here, as long as the worker runs, which may be
+// past the end of the open (a cancel abandons it).
+struct Documents::LoadJob : Job {
+    using Job::Job;
+    QString path;
+    QFile file;
+    qint64 file_size = 0;
+    QDateTime modified;
+    std::unique_ptr<TextArea::Loader> loader;
 
     // Read once the worker has finished.
     load_stream::Outcome outcome = load_stream::Outcome::done;
@@ -273,251 +256,124 @@ class LoadWork {
     text_digest::Builder digest;
     text_stats::PieceCounter counter;
     qint64 text_length = 0;
-    std::atomic<qint64> read{0};
+    qint64 read = 0;
 
-  private:
-    enum class State { working, block, finished };
-    // Tells of a block and waits until the event thread has heard of it; false to stop.
-    bool block_done() {
-        std::unique_lock lock(mutex);
-        if (stop) return false;
-        state = State::block;
-        changed.notify_all();
-        changed.wait(lock, [&] { return state != State::block; });
-        return !stop;
-    }
-    void finish(load_stream::Outcome result) {
-        std::lock_guard lock(mutex);
-        outcome = result;
-        state = State::finished;
-        left_alone = abandoned;
-        changed.notify_all();
-    }
-
-    QFile& file;
-    qint64 file_size;
-    TextArea::Loader& loader;
-    std::mutex mutex;
-    std::condition_variable changed;
-    State state = State::working;
-    bool stop = false;
-    bool abandoned = false;
-
-  public:
-    // Whether the event thread had abandoned the work when it finished (worker only).
-    bool left_alone = false;
+    // On the worker: reads, checks, counts and digests the file block by block into the loader.
+    void run();
 };
 
-}  // namespace
-
-bool Skerrin::load_file(const QString& path, QString& error) {
-    // What the worker uses lives as long as it runs, which may be past the end of this call.
-    struct Job {
-        QFile file;
-        std::unique_ptr<TextArea::Loader> loader;
-        std::unique_ptr<LoadWork> work;
-    };
-    const auto job = std::make_shared<Job>();
-    QFile& file = job->file;
-    if (!open_for_reading(path, file, error)) return false;
-    const BusyWhile busy_while(busy, stop_requested);
-    const qint64 file_size = file.size();
-    // A file that another program writes meanwhile would load as a mix of its old and new text:
-    // its size and time of change are asked again once it has been read.
-    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
-    ProgressReport progress(prompts, QStringLiteral("Открывается"), path, file_size,
-                            file_size > open_bytes_per_second, stop_requested, progress_interval);
-    // The file fills a document of its own, which is shown only once all of it has been read
-    // and checked: a fault, a failed read, a lack of memory or a cancel leaves the document shown
-    // and the whole history, its steps to redo included, exactly as they were. The file is read
-    // once only; read again to be shown, it could have changed since it was checked.
-    job->loader = text_area->create_loader();
-    job->work = std::make_unique<LoadWork>(file, file_size, *job->loader);
-    std::future<void> worker = std::async(std::launch::async, [job] {
-        job->work->run();
-        if (job->work->left_alone) job->loader->release_here();
-    });
-    for (;;) {
-        const LoadWork::Waited waited =
-            job->work->wait([&](qint64 read) { return progress.step(read, true); });
-        if (waited == LoadWork::Waited::working) continue;
-        if (waited == LoadWork::Waited::abandoned) {
-            // Stopped by "Отмена" or a close request: the dialog goes at once, the worker
-            // finishes by itself.
-            text_area->outlive(std::move(worker));
-            return false;
-        }
-        break;
-    }
-    worker.get();
-    LoadWork& work = *job->work;
-    std::unique_ptr<TextArea::Loader>& loader = job->loader;
-    switch (work.outcome) {
-        case load_stream::Outcome::done:
-            if (work.read != file_size || file.size() != file_size ||
-                file.fileTime(QFileDevice::FileModificationTime) != modified) {
-                error = changed_while_read();
-                return false;
-            }
-            break;
-        case load_stream::Outcome::read_failed:
-        case load_stream::Outcome::invalid:
-            error = work.error;
-            return false;
-        case load_stream::Outcome::stopped:
-            error = work.too_large   ? file_io::too_large(TextArea::max_length)
-                    : work.no_memory ? file_io::out_of_memory_loading()
-                                     : QString();
-            return false;
-    }
-    last_saved_content = work.digest.result();
-    if (work.text_length > 0 || text_area->length() > 0) {
-        const text_stats::Counts counts = work.counter.finish();
-        history->push(loader->finish(),
-                      {{counts.characters, counts.word_starts}, {}, last_saved_content});
-    } else {
-        loader.reset();  // an empty file over an empty document: no step, as nothing changes
-    }
-    text_area->set_save_point();
-    save_point_digest = last_saved_content;
-    return true;
-}
-
-void Skerrin::after_long_work() {
-    if (!close_requested) return;
-    close_requested = false;
-    confirm_exit();
-}
-
-void Skerrin::open_file_by_path(const QString& file_path) {
-    QString error;
-    if (!load_file(file_path, error)) {
-        if (!error.isEmpty()) prompts.error_box(error_title, load_failed + error);
-        after_long_work();
+void Documents::LoadJob::run() {
+    const qint64 capacity = file_size + edit_room(std::size_t(file_size));
+    // The component cannot be used safely after a failed allocation, so the memory the document
+    // will take is asked for first and given back at once (untouched, it costs no time).
+    try {
+        const auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(capacity));
+        // Seen by no one, it would be optimised away.
+        allocation_probe = buffer.get();
+    } catch (const std::bad_alloc&) {
+        no_memory = true;
+        outcome = load_stream::Outcome::stopped;
         return;
     }
-    current_file = file_path;
-    set_title_for(file_path);
-    apply_highlighting();
-    update_line_numbers();
-    update_status_bar();
-    after_long_work();
-}
-
-bool Skerrin::document_equals(const QByteArray& text) const {
-    if (text_area->length() != text.size()) return false;
-    bool equal = true;
-    qsizetype offset = 0;
-    text_area->for_each_piece([&](std::string_view piece) {
-        if (equal && std::memcmp(piece.data(), text.constData() + offset, piece.size()) != 0)
-            equal = false;
-        offset += static_cast<qsizetype>(piece.size());
-    });
-    return equal;
-}
-
-text_digest::Digest Skerrin::document_digest() const {
-    text_digest::Builder digest;
-    text_area->for_each_piece([&](std::string_view piece) { digest.add(piece); });
-    return digest.result();
-}
-
-bool Skerrin::document_is_saved() const {
-    if (text_area->at_save_point() && save_point_digest == last_saved_content) return true;
-    return text_area->length() == last_saved_content.length &&
-           document_digest() == last_saved_content;
-}
-
-bool Skerrin::write_file(const QString& path, QString& error, text_digest::Digest& written) {
-    const save_target::Target target = save_target::examine(path);
-    if (target.is_folder) {
-        error = file_io::folder_not_file();
-        return false;
+    // The room must exceed what is typed later, as the component regrows a gap no larger than
+    // the insertion; CR LF read as LF leaves more room still. The component zero-fills it here
+    // (0.3-0.4 s for 1 GB), which is why the worker makes the document.
+    if (!loader->start(capacity)) {
+        no_memory = true;
+        outcome = load_stream::Outcome::stopped;
+        return;
     }
-    if (target.error != 0) {
-        error = system_error::describe(target.error);
-        return false;
+    if (!gate.block_done(0)) {
+        outcome = load_stream::Outcome::stopped;
+        return;
     }
-    // A save changes the content only. The old file is replaced only once every byte of the new
-    // one is written and flushed, so a failure leaves it as it was; the new file gets the old
-    // one's owner, group and mode first. The file is written in place instead, as a plain write
-    // would, where a new file could not keep what the old one had: no file can be made beside it
-    // (a folder the user may not write to, holding a file the user may), it has other names
-    // (hard links, which a new file would part from it), or the user may not give a new file
-    // its owner and group (a file of another user that the user's group may write to). A failure
-    // part-way then leaves the file partly written.
-    bool in_place = target.in_place;
-    std::unique_ptr<QSaveFile> replacing;
-    if (!in_place) {
-        replacing = std::make_unique<QSaveFile>(path);
-        replacing->setDirectWriteFallback(false);
-        system_error::clear();
-        if (!replacing->open(QIODevice::WriteOnly)) {
-            const long code = system_error::last();
-            replacing.reset();
-            if (!target.exists || !save_target::lacks_rights(code)) {
-                error = system_error::describe(code);
+    const load_stream::Result result = load_stream::read_text(
+        [&](char* into, std::size_t room) -> std::int64_t {
+            const qint64 got = read_block(file, into, qint64(room), error);
+            if (got > 0) read += got;
+            if (read > file_size) {
+                error = changed_while_read();
+                return -1;
+            }
+            return got;
+        },
+        [&](std::string_view text) {
+            if (text_length + qint64(text.size()) > TextArea::max_length) {
+                too_large = true;
                 return false;
             }
-            in_place = true;
-        } else if (target.exists && !save_target::adopt(*replacing, target)) {
-            replacing->cancelWriting();
-            replacing.reset();
-            in_place = true;
-        }
-    }
+            // Whole characters only go in, so the counts judge each character against the one
+            // before it.
+            if (!loader->add(text)) {
+                no_memory = true;
+                return false;
+            }
+            digest.add(text);
+            counter.add(text);
+            text_length += qint64(text.size());
+            return gate.block_done(read);
+        },
+        std::size_t(load_block));
+    if (result.error) error = QString::fromStdString(result.error->description);
+    outcome = result.outcome;
+}
+
+// The writing of a save, on its worker: the document's text is read in place, in the one or two
+// pieces of the component's buffer, which stay where they are while the document is read-only.
+struct Documents::SaveJob : Job {
+    using Job::Job;
+    QString path;
+    std::unique_ptr<QSaveFile> replacing;
     std::unique_ptr<QFile> plain;
-    if (in_place) {
-        plain = std::make_unique<QFile>(path);
-        system_error::clear();
-        if (!plain->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            error = file_io::system_failure();
-            return false;
-        }
-    }
+    std::vector<std::string_view> pieces;
+    std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    std::function<void()> saved, ended;
+
+    // Read once the worker has finished.
+    bool ok = false;
+    bool cancelled = false;
+    QString error;
+    text_digest::Digest written;
+
+    void run();
+};
+
+void Documents::SaveJob::run() {
     QFileDevice& file = replacing ? static_cast<QFileDevice&>(*replacing) : *plain;
     try {
         const std::string_view separator = file_format::platform_line_separator();
         std::string scratch;
-        bool ok = true;
+        bool good = true;
         text_digest::Builder digest;
-        const BusyWhile busy_while(busy, stop_requested);
-        // A stop leaves the old file as it was only while a new one is written beside it. In
-        // place, the work goes to its end.
-        const bool stoppable = !in_place;
-        ProgressReport progress(prompts, QStringLiteral("Сохраняется"), path, text_area->length(),
-                                text_area->length() > save_bytes_per_second, stop_requested,
-                                progress_interval);
         qint64 done = 0, reported = 0;
-        bool cancelled = false;
-        text_area->for_each_piece([&](std::string_view piece) {
+        for (const std::string_view piece : pieces) {
             digest.add(piece);
-            ok = ok && save_stream::stream_with_separator(
-                           piece, separator, scratch, [&](std::string_view block) {
-                               system_error::clear();
-                               if (!write_bytes(file, block.data(), qint64(block.size())))
-                                   return false;
-                               done += qint64(block.size());
-                               if (done - reported >= load_block) {
-                                   reported = done;
-                                   if (!progress.step(done, stoppable)) {
-                                       cancelled = true;
+            good = good && save_stream::stream_with_separator(
+                               piece, separator, scratch, [&](std::string_view block) {
+                                   system_error::clear();
+                                   if (!write_bytes(file, block.data(), qint64(block.size())))
                                        return false;
+                                   done += qint64(block.size());
+                                   if (done - reported >= load_block) {
+                                       reported = done;
+                                       if (!gate.block_done(done) && cancellable) {
+                                           cancelled = true;
+                                           return false;
+                                       }
                                    }
-                               }
-                               return true;
-                           });
-        });
-        if (!ok) {
+                                   return true;
+                               });
+        }
+        if (!good) {
             error = cancelled ? QString() : file_io::system_failure();
             if (replacing) replacing->cancelWriting();
-            return false;
+            return;
         }
         system_error::clear();
         if (replacing) {
             if (!replacing->commit()) {
                 error = file_io::system_failure();
-                return false;
+                return;
             }
         } else {
             const bool flushed = plain->flush();
@@ -525,76 +381,411 @@ bool Skerrin::write_file(const QString& path, QString& error, text_digest::Diges
             plain->close();
             if (!flushed || plain->error() != QFileDevice::NoError) {
                 error = system_error::describe(code != 0 ? code : system_error::last());
-                return false;
+                return;
             }
         }
         written = digest.result();
+        ok = true;
     } catch (const std::bad_alloc&) {
         if (replacing) replacing->cancelWriting();
         error = file_io::out_of_memory_saving();
-        return false;
     }
-    return true;
 }
 
-void Skerrin::save_file() {
+Documents::Documents() : context(std::make_unique<QObject>()) {
+    timer = new QTimer(context.get());
+    QObject::connect(timer, &QTimer::timeout, context.get(), [this] { tick(); });
+}
+
+Documents::~Documents() {
+    shut_down();
+}
+
+void Documents::attach(DocumentsHost h, DocumentPrompts p) {
+    host = std::move(h);
+    prompts = std::move(p);
+}
+
+void Documents::shut_down() {
+    if (!job) return;
+    const std::shared_ptr<Job> running = std::move(job);
+    timer->stop();
+    if (running->kind == Job::Kind::load) {
+        running->gate.abandon();
+        host.text_area->outlive(std::move(running->worker));
+    } else {
+        // The save reads the document's buffer: it ends before the document may go.
+        running->gate.abandon();
+        running->worker.wait();
+    }
+    running->progress.reset();
+}
+
+void Documents::set_title_for(const QString& path) {
+    host.set_title(QStringLiteral("Skerrin - ") +
+                   QString::fromStdString(file_format::base_name(path.toStdString())));
+}
+
+void Documents::mark_saved(const text_digest::Digest& written) {
+    last_saved_content = written;
+    host.text_area->set_save_point();
+    save_point_digest = written;
+}
+
+void Documents::new_file() {
+    if (working()) return;
+    // A document of its own: the text shown before stays, untouched, as the step before, and
+    // nothing is copied, so this takes no time whatever the size of the text. An empty document
+    // stays as it is: emptying it would change nothing, and make no step.
+    TextArea& area = *host.text_area;
+    const text_digest::Digest empty = text_digest::of({});
+    if (area.length() > 0) host.history->push(area.create_document(), {{}, {}, empty});
+    mark_saved(empty);
+    current_file.reset();
+    host.set_title(QStringLiteral("Skerrin - Новый файл"));
+    host.refresh_after_new();
+}
+
+void Documents::open_file() {
+    if (working()) return;
+    if (const auto path = prompts.open_path()) open_file_by_path(*path);
+}
+
+void Documents::begin_work(std::shared_ptr<Job> started) {
+    job = std::move(started);
+    // The document shown takes no edit until the work has ended: a load shows another one at
+    // its end, a save reads this one's buffer meanwhile.
+    host.text_area->set_read_only(true);
+    job->last_step = std::chrono::steady_clock::now();
+    // Between blocks the dialog still hears of the work (and "Отмена" is heard) while the worker
+    // is inside one long call, such as the component's zeroing of a new buffer.
+    timer->start(20);
+    host.work_changed();
+}
+
+void Documents::end_work() {
+    timer->stop();
+    const std::shared_ptr<Job> ended = std::move(job);
+    ended->progress->end();
+    host.text_area->set_read_only(false);
+    host.work_changed();
+}
+
+void Documents::open_file_by_path(const QString& file_path) {
+    if (working()) return;
+    const bool in_step = progress_interval.count() == 0;
+    auto load = std::make_shared<LoadJob>(Job::Kind::load, in_step, [this] {
+        QMetaObject::invokeMethod(
+            context.get(), [this] { tick(); }, Qt::QueuedConnection);
+    });
+    QString error;
+    if (!open_for_reading(file_path, load->file, error)) {
+        prompts.error_box(error_title, load_failed + error);
+        return;
+    }
+    load->path = file_path;
+    load->file_size = load->file.size();
+    // A file that another program writes meanwhile would load as a mix of its old and new text:
+    // its size and time of change are asked again once it has been read.
+    load->modified = load->file.fileTime(QFileDevice::FileModificationTime);
+    load->progress = std::make_unique<ProgressReport>(
+        prompts, QStringLiteral("Открывается"), file_path, load->file_size,
+        load->file_size > open_bytes_per_second, progress_interval);
+    // The file fills a document of its own, which is shown only once all of it has been read
+    // and checked: a fault, a failed read, a lack of memory or a cancel leaves the document shown
+    // and the whole history, its steps to redo included, exactly as they were. The file is read
+    // once only; read again to be shown, it could have changed since it was checked.
+    load->loader = host.text_area->create_loader();
+    // The worker holds the job only while it runs: the job holds the worker's future.
+    try {
+        load->worker = std::async(std::launch::async, [load]() mutable {
+            try {
+                load->run();
+            } catch (const std::bad_alloc&) {
+                // Out of memory for a block: the loader's document, never shown, is given back.
+                load->no_memory = true;
+                load->outcome = load_stream::Outcome::stopped;
+            }
+            // Abandoned, the work gives back what it made on its own thread.
+            if (load->gate.finish()) load->loader->release_here();
+            load.reset();
+        });
+    } catch (const std::system_error&) {
+        // No thread could be made: the system is out of memory or of threads.
+        load->progress.reset();
+        prompts.error_box(error_title, load_failed + file_io::out_of_memory_loading());
+        return;
+    }
+    begin_work(load);
+}
+
+void Documents::tick() {
+    const std::shared_ptr<Job> running = job;  // kept while the hooks below run
+    if (!running) return;
+    Gate& gate = running->gate;
+    if (gate.has_finished()) {
+        running->worker.get();
+        end_work();
+        if (running->kind == Job::Kind::load)
+            load_ended(static_cast<LoadJob&>(*running));
+        else
+            save_ended(static_cast<SaveJob&>(*running));
+        return;
+    }
+    const bool at_block = gate.waits_at_block();
+    const auto now = std::chrono::steady_clock::now();
+    bool keep_on = true;
+    if (!running->stopping &&
+        (at_block || now - running->last_step >= std::chrono::milliseconds(20))) {
+        running->last_step = now;
+        keep_on = running->progress->step(gate.done, running->cancellable);
+    }
+    // A hook may have ended the work meanwhile (a close request).
+    if (job != running) return;
+    if (keep_on) {
+        if (at_block) gate.release(true);
+        return;
+    }
+    if (running->kind == Job::Kind::load) {
+        // Stopped by "Отмена": the dialog goes at once, the worker finishes by itself.
+        gate.abandon();
+        host.text_area->outlive(std::move(running->worker));
+        end_work();
+        after_work();
+    } else {
+        // The save stops at its next block and takes back its new file; it ends by the tick
+        // that finds it finished.
+        running->stopping = true;
+        gate.release(false);
+    }
+}
+
+void Documents::load_ended(LoadJob& load) {
+    QString error;
+    switch (load.outcome) {
+        case load_stream::Outcome::done:
+            if (load.read != load.file_size || load.file.size() != load.file_size ||
+                load.file.fileTime(QFileDevice::FileModificationTime) != load.modified)
+                error = changed_while_read();
+            break;
+        case load_stream::Outcome::read_failed:
+        case load_stream::Outcome::invalid:
+            error = load.error;
+            break;
+        case load_stream::Outcome::stopped:
+            error = load.too_large   ? file_io::too_large(TextArea::max_length)
+                    : load.no_memory ? file_io::out_of_memory_loading()
+                                     : QString();
+            break;
+    }
+    if (load.outcome != load_stream::Outcome::done || !error.isEmpty()) {
+        load.loader.reset();
+        if (!error.isEmpty()) prompts.error_box(error_title, load_failed + error);
+        after_work();
+        return;
+    }
+    // The one step in which the file becomes the document shown.
+    const text_digest::Digest read = load.digest.result();
+    TextArea& area = *host.text_area;
+    if (load.text_length > 0 || area.length() > 0) {
+        const text_stats::Counts counts = load.counter.finish();
+        host.history->push(load.loader->finish(),
+                           {{counts.characters, counts.word_starts}, {}, read});
+    } else {
+        load.loader.reset();  // an empty file over an empty document: no step, as nothing changes
+    }
+    mark_saved(read);
+    current_file = load.path;
+    set_title_for(load.path);
+    host.refresh_after_load();
+    after_work();
+}
+
+void Documents::save_file() {
+    save_file_then({});
+}
+
+void Documents::save_file_as() {
+    save_file_as_then({});
+}
+
+void Documents::save_file_then(std::function<void()> ended) {
+    if (working()) return;
     if (!current_file || current_file->isEmpty()) {
-        save_file_as();
+        save_file_as_then(std::move(ended));
         return;
     }
-    QString error;
-    text_digest::Digest written;
-    if (!write_file(*current_file, error, written)) {
-        if (!error.isEmpty()) prompts.error_box(error_title, save_failed + error);
-        after_long_work();
-        return;
-    }
-    last_saved_content = written;
-    text_area->set_save_point();
-    save_point_digest = written;
-    after_long_work();
+    save_to(*current_file, {}, std::move(ended));
 }
 
-void Skerrin::save_file_as() {
+void Documents::save_file_as_then(std::function<void()> ended) {
+    if (working()) return;
     const auto path = prompts.save_path();
-    if (!path) return;
-    QString error;
-    text_digest::Digest written;
-    if (!write_file(*path, error, written)) {
-        if (!error.isEmpty()) prompts.error_box(error_title, save_failed + error);
-        after_long_work();
+    if (!path) {
+        if (ended) ended();
         return;
     }
-    current_file = *path;
-    set_title_for(*path);
-    last_saved_content = written;
-    text_area->set_save_point();
-    save_point_digest = written;
-    after_long_work();
+    save_to(
+        *path,
+        [this, chosen = *path] {
+            current_file = chosen;
+            set_title_for(chosen);
+        },
+        std::move(ended));
 }
 
-void Skerrin::confirm_exit() {
-    if (busy) {
-        // A close request while a file is read or written: the work stops where it can, and
-        // the guard runs when it has ended.
-        stop_requested = true;
-        close_requested = true;
-        return;
+void Documents::save_to(const QString& path, std::function<void()> saved,
+                        std::function<void()> ended) {
+    auto failed = [&](const QString& error) {
+        prompts.error_box(error_title, save_failed + error);
+        if (ended) ended();
+    };
+    const save_target::Target target = save_target::examine(path);
+    if (target.is_folder) return failed(file_io::folder_not_file());
+    if (target.error != 0) return failed(system_error::describe(target.error));
+    const bool in_step = progress_interval.count() == 0;
+    auto save = std::make_shared<SaveJob>(Job::Kind::save, in_step, [this] {
+        QMetaObject::invokeMethod(
+            context.get(), [this] { tick(); }, Qt::QueuedConnection);
+    });
+    // A save changes the content only. The old file is replaced only once every byte of the new
+    // one is written and flushed, so a failure leaves it as it was; the new file gets the old
+    // one's owner, group and mode first. The file is written in place instead, as a plain write
+    // would, where a new file could not keep what the old one had: no file can be made beside it
+    // (a folder the user may not write to, holding a file the user may), it has other names
+    // (hard links, which a new file would part from it), or the user may not give a new file
+    // its owner and group (a file of another user that the user's group may write to). A failure
+    // part-way then leaves the file partly written, so a save in place cannot stop.
+    bool in_place = target.in_place;
+    if (!in_place) {
+        save->replacing = std::make_unique<QSaveFile>(path);
+        save->replacing->setDirectWriteFallback(false);
+        system_error::clear();
+        if (!save->replacing->open(QIODevice::WriteOnly)) {
+            const long code = system_error::last();
+            save->replacing.reset();
+            if (!target.exists || !save_target::lacks_rights(code))
+                return failed(system_error::describe(code));
+            in_place = true;
+        } else if (target.exists && !save_target::adopt(*save->replacing, target)) {
+            save->replacing->cancelWriting();
+            save->replacing.reset();
+            in_place = true;
+        }
+    }
+    if (in_place) {
+        save->plain = std::make_unique<QFile>(path);
+        system_error::clear();
+        if (!save->plain->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return failed(file_io::system_failure());
+    }
+    TextArea& area = *host.text_area;
+    save->path = path;
+    save->cancellable = !in_place;
+    save->write_bytes = host.write_bytes;
+    save->saved = std::move(saved);
+    save->ended = std::move(ended);
+    // The worker reads the buffer where it is. Nothing edits it meanwhile, yet asking for a
+    // stretch across the buffer's gap (the styler does, for the lines it paints as the user
+    // scrolls) moves the gap, and with it the bytes the worker reads: the gap goes to whichever
+    // end of the text is nearer first (a move of at most half the text, 10 ms for 100 MB).
+    const Pos gap = area.gap_position();
+    area.move_gap_to(gap < area.length() - gap ? 0 : area.length());
+    area.for_each_piece([&](std::string_view piece) { save->pieces.push_back(piece); });
+    save->progress = std::make_unique<ProgressReport>(
+        prompts, QStringLiteral("Сохраняется"), path, area.length(),
+        area.length() > save_bytes_per_second, progress_interval);
+    try {
+        save->worker = std::async(std::launch::async, [save]() mutable {
+            save->run();
+            save->gate.finish();
+            save.reset();
+        });
+    } catch (const std::system_error&) {
+        // No thread could be made: the system is out of memory or of threads.
+        save->progress.reset();
+        if (save->replacing) save->replacing->cancelWriting();
+        return failed(file_io::out_of_memory_saving());
+    }
+    begin_work(save);
+}
+
+void Documents::save_ended(SaveJob& save) {
+    // The files are closed here, on the event thread that made them.
+    save.replacing.reset();
+    save.plain.reset();
+    if (save.ok) {
+        mark_saved(save.written);
+        if (save.saved) save.saved();
+    } else if (!save.error.isEmpty()) {
+        prompts.error_box(error_title, save_failed + save.error);
+    }
+    // A close request during the save runs the exit guard afresh, which decides for itself.
+    if (close_requested) return after_work();
+    if (save.ended) save.ended();
+}
+
+void Documents::after_work() {
+    if (!close_requested) return;
+    close_requested = false;
+    confirm_exit();
+}
+
+void Documents::finish_now() {
+    while (const std::shared_ptr<Job> running = job) {
+        running->gate.wait();
+        if (!running->gate.has_finished()) running->gate.release(true);
+        // The end is dealt with as the event loop would.
+        if (running->gate.has_finished()) tick();
+    }
+}
+
+text_digest::Digest Documents::document_digest() const {
+    text_digest::Builder digest;
+    host.text_area->for_each_piece([&](std::string_view piece) { digest.add(piece); });
+    return digest.result();
+}
+
+bool Documents::document_is_saved() const {
+    const TextArea& area = *host.text_area;
+    if (area.at_save_point() && save_point_digest == last_saved_content) return true;
+    return area.length() == last_saved_content.length && document_digest() == last_saved_content;
+}
+
+void Documents::confirm_exit() {
+    if (working()) {
+        if (job->kind == Job::Kind::load) {
+            // A close request while a file is read stops the load at once; the guard then asks
+            // about the document shown.
+            const std::shared_ptr<Job> running = job;
+            running->gate.abandon();
+            host.text_area->outlive(std::move(running->worker));
+            end_work();
+        } else {
+            // A save stops where it can, and the guard runs once it has ended.
+            close_requested = true;
+            if (job->cancellable) {
+                job->stopping = true;
+                job->gate.release(false);
+            }
+            return;
+        }
     }
     if (document_is_saved()) {
-        close_window();
+        host.close_window();
         return;
     }
     switch (prompts.yes_no_cancel(QStringLiteral("Выход из Skerrin"),
                                   QStringLiteral("Вы хотите сохранить изменения в файле?"))) {
-        case Prompts::Answer::yes:
-            save_file();
-            if (document_is_saved()) close_window();
+        case DocumentPrompts::Answer::yes:
+            save_file_then([this] {
+                if (document_is_saved()) host.close_window();
+            });
             break;
-        case Prompts::Answer::no:
-            close_window();
+        case DocumentPrompts::Answer::no:
+            host.close_window();
             break;
-        case Prompts::Answer::cancel:
+        case DocumentPrompts::Answer::cancel:
             break;
     }
 }

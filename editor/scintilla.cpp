@@ -421,6 +421,12 @@ void TextArea::set_save_point() {
 bool TextArea::at_save_point() const {
     return send(QsciScintillaBase::SCI_GETMODIFY) == 0;
 }
+void TextArea::set_read_only(bool on) {
+    send(QsciScintillaBase::SCI_SETREADONLY, on ? 1 : 0);
+}
+bool TextArea::read_only() const {
+    return send(QsciScintillaBase::SCI_GETREADONLY) != 0;
+}
 void TextArea::begin_undo_group() {
     if (group_depth++ == 0) group_step = ++step_serial;
     send(QsciScintillaBase::SCI_BEGINUNDOACTION);

@@ -100,6 +100,10 @@ class TextArea {
     // was set, which means the text is exactly what it was then.
     void set_save_point();
     bool at_save_point() const;
+    // Read-only, the document takes no edit from the user or the program (undo and redo
+    // included); it is a setting of the document shown, not of the view.
+    void set_read_only(bool on);
+    bool read_only() const;
 
     // ---- The caret and the selection: one stretch with the caret at one end. Each setter
     // either scrolls the caret into view (..._and_show) or leaves the view where it is

@@ -54,6 +54,7 @@ class ShortcutWorld {
         path = dir.filePath("saved.py");
         write_bytes(path, "ab");
         f.app().open_file_by_path(path);
+        f.finish_work();
         // The component runs contiguous insertions together into one undo step; an empty
         // group between them keeps them apart.
         auto step = [this] {
@@ -75,6 +76,7 @@ class ShortcutWorld {
     // Every trace that differs from the start, in a fixed order.
     std::string traces() {
         f.settle();
+        f.finish_work();  // a save started by a key
         std::string out;
         auto add = [&out](const std::string& s) { out += (out.empty() ? "" : " ") + s; };
         if (f.window().windowTitle() != title)
@@ -230,6 +232,7 @@ TEST(Shortcuts, PressesAnywhereInTheMainWindowAreTaken) {
         QFile::remove(w.path);
         QKeyEvent event = press_of(save);
         QApplication::sendEvent(target, &event);
+        w.f.finish_work();
         EXPECT_EQ(read_bytes(w.path), "abcd") << target->metaObject()->className();
     }
 }

@@ -190,6 +190,7 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                 case Action::open: {
                     const QString& path = paths[std::size_t(random_int(rng, 0, 2))];
                     f.app().open_file_by_path(path);
+                    f.finish_work();
                     model.replace_whole(model.files[path]);
                     model.file = path;
                     model.title = "Skerrin - " + QFileInfo(path).fileName();
@@ -198,10 +199,12 @@ TEST(DocumentHistory, RandomScriptsWalkOneLinearHistoryOfWholeTexts) {
                 }
                 case Action::open_bad:
                     f.app().open_file_by_path(bad);
+                    f.finish_work();
                     break;
                 case Action::save:
                     if (!model.file) break;  // Save As would ask for a path
                     f.app().save_file();
+                    f.finish_work();
                     model.saved = model.text();
                     model.files[*model.file] = model.text();
                     break;
@@ -243,6 +246,7 @@ TEST(DocumentHistory, ADocumentComesBackWithItsMarksCaretAndView) {
     f.app().apply_highlighting();
     ASSERT_EQ(f.area().mark_at(0), highlight_scan::style_keyword);
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.area().find_mark().end, 0) << "the mark of the document left shows";
     EXPECT_EQ(f.area().mark_at(0), 0);
     f.area().set_first_visible_line(100);
@@ -271,6 +275,7 @@ TEST(DocumentHistory, AnEditReleasesTheDocumentsAhead) {
     write_bytes(path, "loaded");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.app().new_file();
     f.app().undo_action();
     f.app().undo_action();
@@ -340,6 +345,7 @@ TEST(DocumentHistory, TheThemeCheckFiringMidLoadChangesOnlyThePalette) {
         return true;
     };
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_TRUE(fired) << "the theme check did not run during the open";
     EXPECT_EQ(shown_meanwhile, "before");
     EXPECT_EQ(title_meanwhile, "Skerrin");

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -64,6 +65,7 @@ TEST_P(LoadTable, LoadsAsTheDocumentText) {
     write_bytes(path, GetParam().bytes);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(f.area().text(), GetParam().text);
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(GetParam().text));
@@ -74,6 +76,7 @@ TEST_P(LoadTable, LoadsAsTheDocumentText) {
     EXPECT_EQ(f.status(), GetParam().status);
     // Saved again unchanged, the file is the document with the platform's line breaks.
     f.app().save_file();
+    f.finish_work();
     EXPECT_EQ(read_bytes(path), on_disk(GetParam().text));
     EXPECT_TRUE(f.prompts.errors.isEmpty());
 }
@@ -109,6 +112,7 @@ TEST_P(BadFileTable, FailsWholeAndLeavesTheDocument) {
     EditorFixture f;
     f.type("keep me");
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_TRUE(f.prompts.errors[0].startsWith("Ошибка|Не удалось открыть файл:\n"));
     EXPECT_TRUE(f.prompts.errors[0].contains(GetParam().description_contains))
@@ -138,7 +142,9 @@ TEST(Open, AFolderAndAMissingPathHaveTheProgramsDescriptions) {
     ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
     EditorFixture f;
     f.app().open_file_by_path(dir.path());
+    f.finish_work();
     f.app().open_file_by_path(missing);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 2);
     EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось открыть файл:\nэто папка, а не файл");
     EXPECT_EQ(f.prompts.errors[1], "Ошибка|Не удалось открыть файл:\nнет такого файла или папки");
@@ -155,6 +161,7 @@ TEST(Open, AFileBeyondWhatTheEditorCanHoldIsRefusedBeforeReading) {
     EditorFixture f;
     f.type("keep");
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_EQ(f.prompts.errors[0],
               "Ошибка|Не удалось открыть файл:\nфайл слишком велик: редактировать можно только "
@@ -231,6 +238,7 @@ TEST_P(NotARegularFile, IsRefusedAtOnceAtStartUpAndOnOpen) {
     EditorFixture f;
     f.type("keep me");
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_EQ(f.prompts.errors[0], expected);
     EXPECT_EQ(f.area().text(), "keep me");
@@ -294,6 +302,7 @@ TEST(Open, TotalsAfterALoadEqualACountOfTheWholeDocument) {
         EditorFixture f;
         f.type("typed first ");
         f.app().open_file_by_path(path);
+        f.finish_work();
         ChangeTracker& tracker = SkerrinInternals::change_tracker(f.app());
         const auto expected = text_stats::count_document(f.area().text());
         EXPECT_EQ(tracker.characters(), expected.characters);
@@ -317,6 +326,7 @@ TEST(Open, TypingAfterALoadCopiesNoText) {
     write_bytes(path, text);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     const char* buffer = f.area().view(0, 1).data();
     f.type("0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(f.area().length(), Pos(text.size()) + 72);
@@ -331,6 +341,7 @@ TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
     f.type("typed");
     f.prompts.open_paths = {path};
     f.app().open_file();
+    f.finish_work();
     EXPECT_EQ(f.prompts.open_dialogs, 1);
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_EQ(f.area().text(), "loaded");
@@ -339,6 +350,7 @@ TEST(Open, UndoBringsBackTheEarlierTextAndOpenAsksNothing) {
     EXPECT_EQ(f.app().current_file, path);
     // Cancelled, the open dialog changes nothing.
     f.app().open_file();
+    f.finish_work();
     EXPECT_EQ(f.area().text(), "typed");
 }
 
@@ -348,9 +360,11 @@ TEST(Open, LoadingTheOpenFileAgainRereadsIt) {
     write_bytes(path, "one");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.type(" edited");
     write_bytes(path, "two");
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.area().text(), "two");
     EXPECT_TRUE(f.prompts.questions.isEmpty());
 }
@@ -366,6 +380,7 @@ TEST(New, EmptiesWithoutAskingAndUndoRestores) {
     f.app().undo_action();
     EXPECT_EQ(f.area().text(), "ab cd");
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_EQ(f.prompts.questions.size(), 1);
     EXPECT_TRUE(f.window().isVisible());
 }
@@ -377,8 +392,10 @@ TEST(Save, WritesToTheCurrentFileKeepingItsPermissions) {
     ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0640), 0);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.type("\ny");
     f.app().save_file();
+    f.finish_work();
     EXPECT_EQ(read_bytes(path), on_disk("x\ny"));
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - a.py");
     EXPECT_EQ(f.prompts.save_dialogs, 0);
@@ -386,6 +403,7 @@ TEST(Save, WritesToTheCurrentFileKeepingItsPermissions) {
     ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     f.app().confirm_exit();  // saved: closes without a question
+    f.finish_work();
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_FALSE(f.window().isVisible());
 }
@@ -408,6 +426,7 @@ TEST(Save, WritesFromTheEditorsBufferInBoundedBlocks) {
     };
     f.prompts.save_paths = {path};
     f.app().save_file_as();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), on_disk(expected));
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(expected));
@@ -435,6 +454,7 @@ TEST(Save, AWritableFileInAFolderTheUserMayNotWriteToIsWrittenInPlace) {
 
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.type("new");
     const bool as_root = ::geteuid() == 0;
     uid_t user = 65534;
@@ -455,7 +475,10 @@ TEST(Save, AWritableFileInAFolderTheUserMayNotWriteToIsWrittenInPlace) {
     }
     const bool folder_refuses = !QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
     const bool file_reachable = QFile(path).open(QIODevice::ReadWrite);
-    if (folder_refuses && file_reachable) f.app().save_file();
+    if (folder_refuses && file_reachable) {
+        f.app().save_file();
+        f.finish_work();
+    }
     if (as_root) {
         ::setfsuid(0);
         ::setfsgid(0);
@@ -474,6 +497,7 @@ TEST(Save, WithoutAPathAsksAndACancelChangesNothing) {
     EditorFixture f;
     f.type("text");
     f.app().save_file();
+    f.finish_work();
     EXPECT_EQ(f.prompts.save_dialogs, 1);
     EXPECT_FALSE(f.app().current_file.has_value());
     EXPECT_TRUE(f.app().last_saved_content.empty_text());
@@ -487,6 +511,7 @@ TEST(SaveAs, SetsThePathAndTheTitle) {
     f.type("hello\n");
     f.prompts.save_paths = {path};
     f.app().save_file_as();
+    f.finish_work();
     EXPECT_EQ(read_bytes(path), on_disk("hello\n"));
     EXPECT_EQ(f.app().current_file, path);
     EXPECT_EQ(f.app().last_saved_content, text_digest::of("hello\n"));
@@ -509,6 +534,7 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         return !fail_writes && device.write(data, size) == size;
     };
     f.app().open_file_by_path(original);
+    f.finish_work();
     f.type("new");
     QString target = original;
     switch (GetParam()) {
@@ -528,9 +554,11 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
     }
     if (target == original) {
         f.app().save_file();
+        f.finish_work();
     } else {
         f.prompts.save_paths = {target};
         f.app().save_file_as();
+        f.finish_work();
     }
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_TRUE(f.prompts.errors[0].startsWith("Ошибка|Не удалось сохранить файл:\n"));
@@ -559,6 +587,7 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         // The exit guard's save fails too: the window stays open with the text.
         f.prompts.answers = {Prompts::Answer::yes};
         f.app().confirm_exit();
+        f.finish_work();
         EXPECT_TRUE(f.window().isVisible());
         EXPECT_EQ(f.prompts.errors.size(), 2);
         EXPECT_EQ(read_bytes(original), "old content\n");
@@ -629,6 +658,7 @@ TEST(OutOfMemory, ALoadWithoutMemoryForTheFileFailsAndChangesNothing) {
         AddressSpaceLimit limit(headroom);
         if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().open_file_by_path(path);
+        f.finish_work();
     }
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_EQ(f.prompts.errors[0],
@@ -643,20 +673,28 @@ TEST(OutOfMemory, ASaveNeedsNoCopyOfTheText) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.txt");
     EditorFixture f;
-    f.area().add_text(std::string(big_text, 'x'));
+    // Lines of a hundred bytes: the window paints while the save runs, and laying out one line
+    // of 96 MB would need memory of its own.
+    std::string text;
+    while (text.size() < big_text) text += std::string(99, 'x') + "\n";
+    f.area().add_text(text);
     f.prompts.save_paths = {path};
     {
         // The write needs only small blocks; a copy of the text written would not fit.
         AddressSpaceLimit limit(headroom);
         if (!limit.ok) GTEST_SKIP() << limit.why;
         f.app().save_file_as();
+        f.finish_work();
     }
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    EXPECT_EQ(QFileInfo(path).size(), qint64(big_text));
+    EXPECT_EQ(QFileInfo(path).size(),
+              qint64(text.size() + (file_format::platform_line_separator().size() - 1) *
+                                       std::size_t(std::count(text.begin(), text.end(), '\n'))));
     EXPECT_EQ(f.app().current_file, path);
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - big.txt");
-    EXPECT_EQ(f.app().last_saved_content, text_digest::of(std::string(big_text, 'x')));
+    EXPECT_EQ(f.app().last_saved_content, text_digest::of(text));
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_EQ(f.prompts.questions.size(), 0);
 }
 
@@ -665,6 +703,7 @@ TEST(ExitGuard, AsksOnlyWhenTheTextDiffersFromTheSavedText) {
     f.type("a");
     f.key(Qt::Key_Backspace);
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_FALSE(f.window().isVisible());
 }
@@ -675,9 +714,11 @@ TEST(ExitGuard, UndoneChangesAskNothing) {
     write_bytes(path, "abc");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.key(Qt::Key_Backspace);
     f.type("c");
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.questions.isEmpty());
     EXPECT_FALSE(f.window().isVisible());
 }
@@ -702,6 +743,7 @@ TEST_P(ExitAnswers, ActOnTheAnswer) {
     f.prompts.save_paths = {target};
     f.window().close();  // the title bar's button goes through the exit guard too
     f.settle();
+    f.finish_work();
     ASSERT_EQ(f.prompts.questions.size(), 1);
     EXPECT_EQ(f.prompts.questions[0], "Выход из Skerrin|Вы хотите сохранить изменения в файле?");
     EXPECT_EQ(f.window().isVisible(), !GetParam().closes);
@@ -725,6 +767,7 @@ TEST(ExitGuard, ClosingTheWindowClosesOtherWindowsToo) {
     auto* other = new QDialog(&f.window());
     other->show();
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_FALSE(other->isVisible());
     EXPECT_FALSE(f.window().isVisible());
 }
@@ -820,11 +863,13 @@ TEST_P(LoadSeam, LoadsAsIfReadWhole) {
     write_bytes(path, bytes);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     const std::string expected = before_seam + c.loaded + "tail";
     EXPECT_TRUE(f.area().text() == expected);
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(expected));
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.questions.isEmpty());
 }
 
@@ -847,6 +892,7 @@ TEST(Open, AFaultFarIntoTheFileLeavesTheDocumentAndNamesItsPlace) {
     EditorFixture f;
     f.type("keep");
     f.app().open_file_by_path(path);
+    f.finish_work();
     ASSERT_EQ(f.prompts.errors.size(), 1);
     EXPECT_TRUE(f.prompts.errors[0].contains(QString::number(block_size + 10)))
         << f.prompts.errors[0].toStdString();
@@ -863,6 +909,7 @@ TEST(ExitGuard, AgreesWithAWholeTextComparison) {
     write_bytes(path, "start\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     std::string saved = "start\n";
     std::mt19937 rng(3);
     TextArea& area = f.area();
@@ -889,11 +936,13 @@ TEST(ExitGuard, AgreesWithAWholeTextComparison) {
                 break;
             case 6:
                 f.app().save_file();
+                f.finish_work();
                 saved = area.text();
                 break;
             default:
                 if (step % 3 == 0) {
                     f.app().open_file_by_path(path);
+                    f.finish_work();
                     saved = area.text();
                 }
                 break;
@@ -924,7 +973,9 @@ TEST(Progress, ShortWorkShowsNoDialog) {
     write_bytes(path, "x = 1\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.app().save_file();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.progress_texts.isEmpty());
 }
 
@@ -936,6 +987,7 @@ TEST(Progress, ALongOpenShowsTheFileNameAndRunsToTheEnd) {
     EditorFixture f;
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.prompts.progress_texts, QStringList{"Открывается файл «long.py»"});
     EXPECT_EQ(f.prompts.progress_ends, 1);
     ASSERT_GE(f.prompts.progress_steps.size(), 4u);
@@ -957,12 +1009,14 @@ TEST(Progress, ACancelledOpenChangesNothing) {
     write_bytes(path, long_text());
     EditorFixture f;
     f.app().open_file_by_path(before_path);
+    f.finish_work();
     f.type("ab");
     f.app().undo_action();  // a step to redo
     const std::string text = f.area().text();
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     f.prompts.progress_step = [](int, bool) { return false; };
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.prompts.progress_texts.size(), 1);
     EXPECT_EQ(f.prompts.progress_ends, 1);
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
@@ -986,6 +1040,7 @@ TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
     write_bytes(path, "on disk\n");
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.area().add_text(long_text());
     SkerrinInternals::set_work_speeds(f.app(), slow, slow);
     int steps = 0;
@@ -994,6 +1049,7 @@ TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
         return ++steps < 2;
     };
     f.app().save_file();
+    f.finish_work();
     EXPECT_EQ(f.prompts.progress_texts, QStringList{"Сохраняется файл «doc.py»"});
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), "on disk\n");
@@ -1001,11 +1057,13 @@ TEST(Progress, ACancelledSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(f.app().last_saved_content, text_digest::of("on disk\n"));
     f.prompts.answers = {Prompts::Answer::cancel};
     f.app().confirm_exit();
+    f.finish_work();
     EXPECT_EQ(f.prompts.questions.size(), 1);
     // Save As cancelled the same way leaves no file and keeps the path and title.
     steps = 0;
     f.prompts.save_paths = {dir.filePath("other.py")};
     f.app().save_file_as();
+    f.finish_work();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("other.py")));
     EXPECT_EQ(f.app().current_file, path);
     EXPECT_EQ(f.window().windowTitle(), "Skerrin - doc.py");
@@ -1029,6 +1087,7 @@ TEST(Progress, ClosingDuringALoadCancelsThenAsks) {
         return true;
     };
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.area().text(), "unsaved");
     EXPECT_FALSE(f.app().current_file.has_value());
     ASSERT_EQ(f.prompts.questions.size(), 1);
@@ -1118,6 +1177,7 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
     write_bytes(path, GetParam() == Refusal::invalid_far_in ? with_bad_bytes() : long_text());
     EditorFixture f;
     f.app().open_file_by_path(before_path);
+    f.finish_work();
     f.type("ab");
     f.app().undo_action();  // a step to redo
     const DocumentState before = state_of(f);
@@ -1153,6 +1213,7 @@ TEST_P(RefusedLoad, LeavesTheDocumentAndItsHistoryAsTheyWere) {
         return true;
     };
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_GE(steps, 1);
     if (GetParam() == Refusal::invalid_far_in || GetParam() == Refusal::rewritten_while_read) {
         ASSERT_EQ(f.prompts.errors.size(), 1);

@@ -101,6 +101,7 @@ TEST_P(GroupSave, KeepsTheOwnerAndGroupOfTheFile) {
     const ino_t inode = stat_of(path).st_ino;
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.type("new");
     {
         AsUser as_tester(tester, tester_group, {tester_group, devs});
@@ -108,6 +109,7 @@ TEST_P(GroupSave, KeepsTheOwnerAndGroupOfTheFile) {
         if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
             GTEST_SKIP() << "the user cannot reach " << dir.path().toStdString();
         f.app().save_file();
+        f.finish_work();
     }
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), on_disk("old\nnew"));
@@ -136,8 +138,10 @@ TEST(SaveKeeps, BothNamesOfAHardLinkedFile) {
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     EditorFixture f;
     f.app().open_file_by_path(path);
+    f.finish_work();
     f.type("new");
     f.app().save_file();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(read_bytes(path), on_disk("old\nnew"));
     EXPECT_EQ(read_bytes(other), on_disk("old\nnew"));
@@ -155,8 +159,10 @@ TEST(SaveKeeps, ASymbolicLinkAndTheModeOfItsTarget) {
     const ino_t inode = stat_of(target).st_ino;
     EditorFixture f;
     f.app().open_file_by_path(link);
+    f.finish_work();
     f.type("new");
     f.app().save_file();
+    f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
     EXPECT_EQ(read_bytes(target), on_disk("old\nnew"));
@@ -201,9 +207,11 @@ TEST_P(SystemFailure, IsDescribedInRussian) {
         }
         if (GetParam().action == Action::open) {
             f.app().open_file_by_path(path);
+            f.finish_work();
         } else {
             f.prompts.save_paths = {path};
             f.app().save_file_as();
+            f.finish_work();
         }
     }
     const QString box = GetParam().action == Action::open ? "Ошибка|Не удалось открыть файл:\n"

@@ -9,14 +9,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "editor/scintilla.h"
 #include "support/files.h"
@@ -43,8 +46,12 @@ struct RealProgress {
         p.progress_step = nullptr;
         p.progress_end = nullptr;
         fill_with_qt_dialogs(p, &f.window());
+        // The work runs beside the event loop, as a user's gesture does: each step is made to
+        // last, so that the work outlasts the slowest gesture (the worker waits at each block
+        // until the step has been heard).
         p.progress_step = [this, step = p.progress_step](int permille, bool cancellable) {
             ++steps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
             return step(permille, cancellable);
         };
         SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
@@ -109,27 +116,33 @@ const Gesture gestures[] = {
     {"one click on Отмена", click_cancel},
     {"a slow click: the press, 300 ms of events, the release",
      [](QProgressDialog& dialog) {
-         QWindow* window = dialog.windowHandle();
+         const QPointer<QWindow> window = dialog.windowHandle();
          const QPoint at = centre_in_window(cancel_button(dialog));
          QTest::mousePress(window, Qt::LeftButton, {}, at);
          QElapsedTimer held;
          held.start();
          while (held.elapsed() < 300) QApplication::processEvents();
-         QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+         // Gone, the dialog's work ended while the button was held: the test then fails on
+         // the document shown.
+         if (window) QTest::mouseRelease(window, Qt::LeftButton, {}, at);
      }},
     {"twenty clicks",
      [](QProgressDialog& dialog) {
-         for (int i = 0; i < 20 && dialog.isVisible(); ++i) click_cancel(dialog);
+         // The work runs on meanwhile: once it has stopped, the dialog is gone.
+         const QPointer<QProgressDialog> shown = &dialog;
+         for (int i = 0; i < 20 && shown && shown->isVisible(); ++i) click_cancel(*shown);
      }},
     {"Escape with the box focused",
      [](QProgressDialog& dialog) {
+         const QPointer<QProgressDialog> shown = &dialog;
          dialog.activateWindow();
          QElapsedTimer waited;
          waited.start();
-         while (QApplication::activeWindow() != &dialog && waited.elapsed() < 2000)
+         while (shown && QApplication::activeWindow() != shown && waited.elapsed() < 2000)
              QApplication::processEvents();
-         ASSERT_EQ(QApplication::activeWindow(), &dialog);
-         QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+         ASSERT_TRUE(shown) << "the work ended before the dialog had the focus";
+         ASSERT_EQ(QApplication::activeWindow(), shown.data());
+         QTest::keyClick(shown->windowHandle(), Qt::Key_Escape);
      }},
 };
 
@@ -143,9 +156,11 @@ TEST(ProgressDialog, CancellingALongOpenChangesNothing) {
         SCOPED_TRACE(g.name);
         RealProgress r;
         r.f.app().open_file_by_path(before);
+        r.f.finish_work();
         r.f.type("ab");
         WhenProgressShows when(g.act, r.steps);
         r.f.app().open_file_by_path(path);
+        r.f.finish_work();
         ASSERT_TRUE(when.acted) << "the dialog never showed an enabled Отмена";
         EXPECT_TRUE(r.f.area().text() == "first\nab");
         EXPECT_EQ(r.f.window().windowTitle(), "Skerrin - before.py");
@@ -170,12 +185,14 @@ TEST(ProgressDialog, CancellingALongSaveAsWritesNothing) {
         SCOPED_TRACE(g.name);
         RealProgress r;
         r.f.app().open_file_by_path(dir.filePath("old.py"));
+        r.f.finish_work();
         r.f.area().add_text(long_text());
         for (const QString& target : {dir.filePath("new.py"), old_file}) {
             r.f.prompts.save_paths = {target};
             r.steps = 0;
             WhenProgressShows when(g.act, r.steps);
             r.f.app().save_file_as();
+            r.f.finish_work();
             ASSERT_TRUE(when.acted) << "the dialog never showed an enabled Отмена";
             EXPECT_LE(r.steps, when.at_step + 1) << "steps of the save after the gesture";
             EXPECT_TRUE(read_bytes(old_file) == "old text\n");
@@ -214,6 +231,7 @@ TEST(ProgressDialog, OnceTheSaveCannotStopNothingStopsIt) {
         },
         r.steps, false);
     r.f.app().save_file();
+    r.f.finish_work();
     ASSERT_TRUE(when.acted);
     EXPECT_TRUE(still_shown);
     EXPECT_TRUE(read_bytes(path) == text);
@@ -233,6 +251,7 @@ TEST(ProgressDialog, UntouchedTheWorkRunsToTheEnd) {
     QObject::connect(&watch, &QTimer::timeout, [&] { seen = seen || shown_progress_dialog(); });
     watch.start(0);
     r.f.app().open_file_by_path(path);
+    r.f.finish_work();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(r.f.area().text() == text);
     EXPECT_EQ(r.f.window().windowTitle(), "Skerrin - long.py");

@@ -5,7 +5,9 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QFile>
 #include <QInputMethodEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -275,12 +277,23 @@ TEST(AccessibleText, NoEditWhileAFileIsReadOrWritten) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.area().widget());
     ASSERT_NE(iface, nullptr);
     ASSERT_NE(iface->editableTextInterface(), nullptr);
-    SkerrinInternals::busy(f.app()) = true;
+    // A long load, in step with the event loop: it runs until the test lets the loop run.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.py");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < (6 << 20) / 16; ++i) file.write("def line():  # \n");
+    }
+    SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
+    f.app().open_file_by_path(path);
+    ASSERT_TRUE(SkerrinInternals::working(f.app()));
     iface->editableTextInterface()->insertText(0, "x");
     EXPECT_EQ(f.area().text(), "abc");
-    SkerrinInternals::busy(f.app()) = false;
+    f.finish_work();
+    iface = QAccessible::queryAccessibleInterface(f.area().widget());
     iface->editableTextInterface()->insertText(0, "x");
-    EXPECT_EQ(f.area().text(), "xabc");
+    EXPECT_EQ(f.area().text().substr(0, 4), "xdef");
 }
 
 TEST(AccessibleText, EditsAreRefusedWhileTheProgramSaysNo) {

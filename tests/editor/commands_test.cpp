@@ -342,6 +342,7 @@ TEST(Commands, UndoAndRedoReachAcrossNewAndOpen) {
     f.app().undo_action();
     EXPECT_EQ(f.area().text(), "abc");
     f.app().open_file_by_path(path);
+    f.finish_work();
     EXPECT_EQ(f.area().text(), "from the file\n");
     std::vector<std::string> seen;
     DocumentHistory& history = SkerrinInternals::history(f.app());
@@ -391,6 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    const QString path = dir + "/loaded.py";
                                    write_bytes(path, "loaded text");
                                    f.app().open_file_by_path(path);
+                                   f.finish_work();
                                }},
                       StepCase{"paste",
                                [](EditorFixture& f, const QString&) {

@@ -119,12 +119,14 @@ const Case cases[] = {
     {"Ctrl+Z taking back one typed character after it",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
+         f.finish_work();
          f.type("x");
      },
      [](EditorFixture& f) { press(f, Qt::Key_Z); }, false},
     {"Ctrl+Y making a typed character again",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
+         f.finish_work();
          f.type("x");
          f.app().undo_action();
      },
@@ -132,6 +134,7 @@ const Case cases[] = {
     {"Ctrl+Z taking back a Delete of the whole big text, the component's own edit",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
+         f.finish_work();
          f.app().select_all();
          f.key(Qt::Key_Delete);
      },
@@ -144,15 +147,20 @@ const Case cases[] = {
     {"Ctrl+V of a word",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
+         f.finish_work();
          QGuiApplication::clipboard()->setText("word");
      },
      [](EditorFixture& f) { press(f, Qt::Key_V); }, false},
     {"the menu's upper case of a big document",
-     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
+     [](EditorFixture& f, const QString& path) {
+         f.app().open_file_by_path(path);
+         f.finish_work();
+     },
      [](EditorFixture& f) { click_menu(f, "Инструменты", "Перевести в ВЕРХНИЙ регистр"); }, true},
     {"the menu's upper case of a small selection in a big document",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
+         f.finish_work();
          f.area().select_keeping_view(0, 3);
      },
      [](EditorFixture& f) { click_menu(f, "Инструменты", "Перевести в ВЕРХНИЙ регистр"); }, false},
@@ -196,25 +204,36 @@ struct SwitchCase {
 
 const SwitchCase switch_cases[] = {
     {"Ctrl+Z taking back the open of a big file",
-     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
+     [](EditorFixture& f, const QString& path) {
+         f.app().open_file_by_path(path);
+         f.finish_work();
+     },
      [](EditorFixture& f) { press(f, Qt::Key_Z); }, false},
     {"Ctrl+Y making the open of a big file again",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
+         f.finish_work();
          f.app().undo_action();
      },
      [](EditorFixture& f) { press(f, Qt::Key_Y); }, true},
     {"Ctrl+N over a big document",
-     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
+     [](EditorFixture& f, const QString& path) {
+         f.app().open_file_by_path(path);
+         f.finish_work();
+     },
      [](EditorFixture& f) { press(f, Qt::Key_N); }, false},
     {"Ctrl+Z taking back a New over a big document",
      [](EditorFixture& f, const QString& path) {
          f.app().open_file_by_path(path);
+         f.finish_work();
          f.app().new_file();
      },
      [](EditorFixture& f) { press(f, Qt::Key_Z); }, true},
     {"the menu's undo of the open of a big file",
-     [](EditorFixture& f, const QString& path) { f.app().open_file_by_path(path); },
+     [](EditorFixture& f, const QString& path) {
+         f.app().open_file_by_path(path);
+         f.finish_work();
+     },
      [](EditorFixture& f) { click_menu(f, "Правка", "Отменить"); }, false},
 };
 

@@ -659,6 +659,7 @@ TEST(FindDialog, ClosingTheMainWindowClosesEveryDialog) {
     QPointer<QWidget> first = a.d->dialog, second = b.d->dialog;
     ASSERT_EQ(open_dialogs().size(), 2);
     f.app().confirm_exit();  // nothing to save
+    f.finish_work();
     f.settle();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(f.window().isVisible());

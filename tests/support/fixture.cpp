@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "editor/scintilla.h"
+#include "support/internals.h"
 
 EditorFixture::EditorFixture(QStringList arguments, std::string theme, bool show)
     : system_theme(std::move(theme)), root(std::make_unique<QMainWindow>()) {
@@ -55,6 +56,8 @@ EditorFixture::EditorFixture(QStringList arguments, std::string theme, bool show
     };
     setup.prompts.progress_end = [this] { ++prompts.progress_ends; };
     skerrin = std::make_unique<Skerrin>(root.get(), std::move(setup));
+    // A file named on the command line loads on its worker once the constructor has returned.
+    finish_work();
     if (show) {
         root->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -94,6 +97,10 @@ void EditorFixture::type(const QString& text) {
 
 void EditorFixture::key(Qt::Key k, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(area().widget(), k, modifiers);
+}
+
+void EditorFixture::finish_work() {
+    EXPECT_TRUE(SkerrinInternals::wait_for_work(*skerrin)) << "the load or save never ended";
 }
 
 void EditorFixture::settle() {

@@ -56,6 +56,9 @@ class EditorFixture {
     // Handles the events pending now and those they post in turn, five rounds deep; a timer not
     // yet due stays pending (wait on a condition for what one brings).
     void settle();
+    // Runs the event loop until the load or save that runs has ended and its end has been dealt
+    // with; fails the test after a minute.
+    void finish_work();
 
     ScriptedPrompts prompts;
     std::string system_theme;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QIODevice>
 #include <QObject>
 #include <QTimer>
@@ -29,20 +31,33 @@ struct SkerrinInternals {
         return s.write_bytes;
     }
     static Prompts& prompts(Skerrin& s) { return s.prompts; }
-    // A file being read or written, as the window sees it.
-    static bool& busy(Skerrin& s) { return s.busy; }
     static QString status_text(Skerrin& s) { return s.pane->status_text(); }
-    static bool document_equals(const Skerrin& s, const QByteArray& text) {
-        return s.document_equals(text);
-    }
     static bool document_is_saved(const Skerrin& s) { return s.document_is_saved(); }
     // What counts as long work: the speeds from which its length is estimated; the dialog then
     // hears of every block.
     static void set_work_speeds(Skerrin& s, qint64 open_bytes_per_second,
                                 qint64 save_bytes_per_second) {
-        s.open_bytes_per_second = open_bytes_per_second;
-        s.save_bytes_per_second = save_bytes_per_second;
-        s.progress_interval = std::chrono::milliseconds(0);  // every block
+        s.documents->open_bytes_per_second = open_bytes_per_second;
+        s.documents->save_bytes_per_second = save_bytes_per_second;
+        s.documents->progress_interval = std::chrono::milliseconds(0);  // every block, in step
+    }
+    static Documents& documents(Skerrin& s) { return *s.documents; }
+    // Whether a load or save runs on its worker.
+    static bool working(const Skerrin& s) { return s.documents->working(); }
+    // Runs the event loop until the load or save that runs has ended and its end has been dealt
+    // with (the document switched in, the error box shown, the guard run); false after a minute.
+    static bool wait_for_work(Skerrin& s) {
+        if (!s.documents->working()) return true;
+        QEventLoop loop;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!s.documents->working() || waited.elapsed() > 60000) loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        return !s.documents->working();
     }
     // What counts as long for the commands that show the wait cursor: one speed for all.
     static void set_edit_speeds(Skerrin& s, qint64 bytes_per_second) {
