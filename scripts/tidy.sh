@@ -8,7 +8,7 @@ build="${1:-$root/build}"
 jobs="${SKERRIN_JOBS:-$(nproc)}"
 [[ -f $build/compile_commands.json ]] || { echo "no $build/compile_commands.json" >&2; exit 2; }
 cd "$root"
-files=$(ls core/*/*.cpp app/*.cpp editor/*.cpp appearance/*.cpp search/*.cpp document/*.cpp |
+files=$(ls core/*.cpp core/*/*.cpp app/*.cpp editor/*.cpp appearance/*.cpp search/*.cpp document/*.cpp |
   grep -v -E '_win\.cpp$' |
   # clang 14 cannot parse a lambda that captures a structured binding (C++20, clang 16).
   grep -v -x 'app/menu.cpp')
