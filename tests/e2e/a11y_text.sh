@@ -27,16 +27,7 @@ BUS_PID=""
 LAUNCHER_PID=""
 
 start_xvfb $((400 + RANDOM % 400)) 100
-# A session bus of our own with the accessibility bus on it, switched on before the program
-# starts (Qt asks once, at start-up).
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$TMP/bus.addr" 4>"$TMP/bus.pid"
-BUS_PID=$(cat "$TMP/bus.pid")
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(cat "$TMP/bus.addr")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/a11y.log" 2>&1 &
-LAUNCHER_PID=$!
-for _ in $(seq 50); do "$PY" "$HERE/a11y.py" enable 2>/dev/null && break; sleep 0.1; done
-unset XDG_RUNTIME_DIR
+start_a11y_bus
 # A keyboard with a US and a Russian group, for Cyrillic letters typed as real keys (xdotool type
 # would remap a spare keycode, which Qt reads too late); the US group stays active.
 setxkbmap -layout us,ru

@@ -26,13 +26,7 @@ RUN_PARENT=${SKERRIN_STRESS_DIR:-/tmp} begin_run stress APP LAUNCHER_PID BUS_PID
 APP="" BUS_PID="" LAUNCHER_PID=""
 
 start_xvfb
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$TMP/bus.addr" 4>"$TMP/bus.pid"
-BUS_PID=$(cat "$TMP/bus.pid")
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(cat "$TMP/bus.addr")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/a11y.log" 2>&1 &
-LAUNCHER_PID=$!
-for _ in $(seq 50); do "$PY" "$HERE/a11y.py" enable 2>/dev/null && break; sleep 0.1; done
+start_a11y_bus
 
 mkdir -p "$TMP/docs"
 t=$EPOCHREALTIME
