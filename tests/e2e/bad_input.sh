@@ -123,7 +123,7 @@ run_case() {
         xdotool key Return
         t0=$EPOCHREALTIME
     fi
-    local base=${path##*/} seen_plain="" plain_ticks=0
+    local base=${path##*/} seen_plain="" plain_ticks
     while [[ -z $outcome ]]; do
         if ! kill -0 "$APP" 2>/dev/null; then
             outcome=exited
@@ -135,14 +135,18 @@ run_case() {
         elif window_now "Skerrin - $base" >/dev/null; then
             outcome=doc
         elif [[ $how == start ]] && window_now "Skerrin" >/dev/null; then
-            # No box yet: silent once the plain window has stood for a second with the program
-            # idle (a slow machine may still be reading the file behind it).
+            # No box yet: silent once the plain window has stood for a second and the program
+            # is idle (a slow machine may still be reading the file behind it). The idle check
+            # asks the bus nothing, since answering it costs the program processor time; the
+            # load's error box may come up at its end, so the box is asked for once more.
             if [[ -z $seen_plain ]]; then
                 seen_plain=$EPOCHREALTIME
-                plain_ticks=$(app_ticks)
             elif (($(awk -v a="$seen_plain" -v b="$EPOCHREALTIME" 'BEGIN { print (b - a > 1) }'))); then
-                if (($(app_ticks) - plain_ticks <= 10)); then
-                    outcome=silent
+                plain_ticks=$(app_ticks)
+                sleep 0.5
+                if (($(app_ticks) - plain_ticks <= 5)); then
+                    text=$(box_now)
+                    if [[ -n $text ]]; then outcome=box; else outcome=silent; fi
                 else
                     seen_plain=""
                 fi
