@@ -120,7 +120,7 @@ run_case() {
             APP=""
             return
         fi
-        xdotool key Return
+        accept_file_dialog "$APP"
         t0=$EPOCHREALTIME
     fi
     local base=${path##*/} seen_plain="" plain_ticks

@@ -82,21 +82,17 @@ progress_window() {
 }
 
 # Clicks "Отмена" of progress dialog $1 (at the dialog's bottom right, where QProgressDialog
-# puts it) and prints the milliseconds from the click until the dialog is gone, or -1. The place
-# is taken once the dialog's geometry has held still for 50 ms: a dialog that has only just been
-# mapped on a slow machine may not have its final size yet. (X answers this, not the program,
-# whose answers wait for its busy event loop.)
+# puts it) and prints the milliseconds from the click until the dialog is gone, or -1. A save
+# from memory on a fast disk is short: the place is read and clicked in one X connection, and
+# the dialog is photographed only when it stays.
 click_cancel() {
-    local d=$1 dx dy dw dh place="" last=""
-    for _ in $(seq 40); do
-        place=$(geometry_of "$d")
-        [[ -n $place && $place == "$last" ]] && break
-        last=$place
-        sleep 0.05
-    done
-    read -r dx dy dw dh <<<"$place"
-    "${XSHOT[@]}" "$TMP/progress.png" "$dx" "$dy" "$dw" "$dh" >/dev/null 2>&1
-    "${XCLICK[@]}" $((dx + dw - 45)) $((dy + dh - 27)) "$d" 2>/dev/null || echo -1
+    local d=$1 ms dx dy dw dh
+    ms=$("${XCLICK[@]}" corner 45 27 "$d" 2>/dev/null || echo -1)
+    if [[ $ms -lt 0 ]]; then
+        read -r dx dy dw dh <<<"$(geometry_of "$d")"
+        "${XSHOT[@]}" "$TMP/progress.png" "$dx" "$dy" "$dw" "$dh" >/dev/null 2>&1
+    fi
+    echo "$ms"
 }
 
 # Types path $1 into the file dialog that has just opened and presses Return.
@@ -105,7 +101,7 @@ type_into_dialog() {
         fail "the path $1 can be typed into the file dialog (saw: $(titles_of "$APP_PID"))"
         finish
     fi
-    xdotool key Return
+    accept_file_dialog "$APP_PID"
 }
 
 # Whether the program has stopped working: under 0.05 s of processor time in half a second.

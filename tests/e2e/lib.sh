@@ -229,3 +229,27 @@ type_path() {
     done
     return 1
 }
+
+# Presses Return in the file dialog ("Открыть" or "Сохранить как") of program PID that holds a
+# typed path, and makes sure the dialog takes it. The dialog's completer may open its list a
+# moment after the last key, once the folder has been read, and that list takes a Return for
+# itself: while the dialog stays and no list is open, Return is pressed again (three times at
+# most, 3 s apart, which a dialog that merely answers slowly never needs).
+accept_file_dialog() {
+    local pid=$1 w open
+    for _ in 1 2 3; do
+        no_popup "$pid"
+        xdotool key Return
+        for _ in $(seq 60); do
+            open=0
+            for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+                case $(xdotool getwindowname "$w" 2>/dev/null) in
+                "Открыть" | "Сохранить как") open=1 ;;
+                esac
+            done
+            ((open)) || return 0
+            sleep 0.05
+        done
+    done
+    return 1
+}

@@ -4,6 +4,10 @@
   xclick.py X Y WINDOW    move the pointer to X,Y of the screen, press and release the first
                           button through XTEST, and print the milliseconds from the release
                           until WINDOW (an X window id) is unmapped, or -1 after 3 s
+  xclick.py corner DX DY WINDOW
+                          the same at DX,DY left of and above WINDOW's bottom right corner,
+                          read in the same connection: nothing starts between finding a
+                          short-lived dialog and clicking it
 
 The unmap is awaited as an X event, so the figure carries no polling delay. Must run under
 /usr/bin/python3, for python3-xlib.
@@ -16,11 +20,19 @@ from Xlib.ext import xtest
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) == 5 and argv[1] == "corner":
+        dx, dy, window_id = int(argv[2]), int(argv[3]), int(argv[4], 0)
+    elif len(argv) == 4:
+        x, y, window_id = int(argv[1]), int(argv[2]), int(argv[3], 0)
+    else:
         sys.exit(__doc__)
-    x, y, window_id = int(argv[1]), int(argv[2]), int(argv[3], 0)
     d = display.Display()
     window = d.create_resource_object("window", window_id)
+    if argv[1] == "corner":
+        geometry = window.get_geometry()
+        origin = window.translate_coords(d.screen().root, 0, 0)
+        x = -origin.x + geometry.width - dx
+        y = -origin.y + geometry.height - dy
     window.change_attributes(event_mask=X.StructureNotifyMask)
     xtest.fake_input(d, X.MotionNotify, x=x, y=y)
     d.sync()
