@@ -19,8 +19,17 @@ reads them.
                         caret move any program reports on the bus, one a line: its process id
                         and "insert OFFSET LENGTH TEXT", "delete OFFSET LENGTH TEXT" (in code
                         units as the event gives them, the text as JSON) or "caret OFFSET"
-  a11y.py focused PID   print the text held by PID's focused text field (a file dialog's name
-                        field); exit with 1 when no text field has the focus
+  a11y.py focused PID [WINDOW]
+                        print the text held by PID's focused text field (a file dialog's name
+                        field), looked for only in the top-level window named WINDOW when one
+                        is given; exit with 1 when no text field has the focus
+  a11y.py button PID WINDOW NAME
+                        print "X Y WIDTH HEIGHT ENABLED" of the push button named NAME in the
+                        top-level window named WINDOW (screen coordinates, ENABLED 1 or 0);
+                        exit with 1 when there is none
+  a11y.py describe PID WINDOW
+                        print, for a report, the focused element of the top-level window named
+                        WINDOW (role, name, text) and each push button in it (name, enabled)
 
 Needs a session bus ($DBUS_SESSION_BUS_ADDRESS) with at-spi-bus-launcher on it, and
 /usr/bin/python3 for python3-dbus.
@@ -179,13 +188,80 @@ def focused_text(bus, name, path, depth=0):
     return None
 
 
-def focused(pid):
-    bus = a11y_bus()
+def windows(bus, pid, title=None):
+    """The showing top-level windows of pid (all, or those named title) as (name, path)."""
     app = application(bus, pid)
-    text = app and focused_text(bus, app[0], app[1])
-    if text is None:
-        sys.exit(1)
-    print(text)
+    if not app:
+        return []
+    found = []
+    for win_name, win_path in node(bus, app[0], app[1]).GetChildren(dbus_interface=ACCESSIBLE):
+        win = node(bus, str(win_name), str(win_path))
+        # ATSPI_STATE_SHOWING is bit 25 of the first word.
+        if not (int(win.GetState(dbus_interface=ACCESSIBLE)[0]) >> 25) & 1:
+            continue
+        if title is None or str(prop(win, "Name")) == title:
+            found.append((str(win_name), str(win_path)))
+    return found
+
+
+def focused(pid, title=None):
+    bus = a11y_bus()
+    for name, path in windows(bus, pid, title):
+        text = focused_text(bus, name, path, 1)
+        if text is not None:
+            print(text)
+            return
+    sys.exit(1)
+
+
+def walk(bus, name, path, depth=0):
+    """Every element below path, the showing ones only, as proxies."""
+    if depth > 30:
+        return
+    obj = node(bus, name, path)
+    if depth and not (int(obj.GetState(dbus_interface=ACCESSIBLE)[0]) >> 25) & 1:
+        return
+    yield obj
+    for child_name, child_path in obj.GetChildren(dbus_interface=ACCESSIBLE):
+        yield from walk(bus, str(child_name), str(child_path), depth + 1)
+
+
+def enabled(obj):
+    # ATSPI_STATE_ENABLED is bit 8 of the first word.
+    return (int(obj.GetState(dbus_interface=ACCESSIBLE)[0]) >> 8) & 1
+
+
+def button(pid, title, wanted):
+    bus = a11y_bus()
+    for name, path in windows(bus, pid, title):
+        for obj in walk(bus, name, path):
+            role = str(obj.GetRoleName(dbus_interface=ACCESSIBLE))
+            if role == "push button" and str(prop(obj, "Name")) == wanted:
+                # Coordinate type 0: the screen's.
+                x, y, w, h = obj.GetExtents(0, dbus_interface="org.a11y.atspi.Component")
+                print(int(x), int(y), int(w), int(h), enabled(obj))
+                return
+    sys.exit(1)
+
+
+def describe(pid, title):
+    bus = a11y_bus()
+    parts = []
+    for name, path in windows(bus, pid, title):
+        for obj in walk(bus, name, path):
+            role = str(obj.GetRoleName(dbus_interface=ACCESSIBLE))
+            states = int(obj.GetState(dbus_interface=ACCESSIBLE)[0])
+            if (states >> 12) & 1:
+                try:
+                    text = str(obj.GetText(0, -1, dbus_interface=TEXT))
+                except dbus.DBusException:
+                    text = None
+                parts.append("focused: %s %r%s" % (role, str(prop(obj, "Name")),
+                                                   "" if text is None else " text %r" % text))
+            elif role == "push button":
+                parts.append("button %r %s" % (str(prop(obj, "Name")),
+                                               "enabled" if enabled(obj) else "disabled"))
+    print("; ".join(parts) if parts else "no window %r" % title)
 
 
 def listen(seconds):
@@ -233,8 +309,12 @@ def main(argv):
         enable()
     elif argv[:1] == ["do"] and len(argv) == 3:
         do(int(argv[1]), argv[2])
-    elif argv[:1] == ["focused"] and len(argv) == 2:
-        focused(int(argv[1]))
+    elif argv[:1] == ["focused"] and len(argv) in (2, 3):
+        focused(int(argv[1]), *argv[2:])
+    elif argv[:1] == ["button"] and len(argv) == 4:
+        button(int(argv[1]), argv[2], argv[3])
+    elif argv[:1] == ["describe"] and len(argv) == 3:
+        describe(int(argv[1]), argv[2])
     elif argv[:1] == ["texts"] and len(argv) == 2:
         texts(int(argv[1]))
     elif argv[:1] == ["text"] and len(argv) == 3:

@@ -120,7 +120,14 @@ run_case() {
             APP=""
             return
         fi
-        accept_file_dialog "$APP"
+        local report
+        if ! report=$(accept_file_dialog "$APP" 2>&1); then
+            fail "$label: the Open dialog takes the typed path ($report)"
+            kill "$APP" 2>/dev/null
+            APP=""
+            return
+        fi
+        [[ -n $report ]] && echo "$report"
         t0=$EPOCHREALTIME
     fi
     local base=${path##*/} seen_plain="" plain_ticks
@@ -229,7 +236,13 @@ run_case() {
 }
 
 while IFS=$'\t' read -r name path how expect detail; do
-    # The table writes line breaks of the expected texts as \n, as a11y.py does.
-    run_case "$name" "$path" "$how" "$expect" "$detail"
+    # SKERRIN_E2E_ONLY, a pattern such as "*(open)", runs only the cases whose label matches it,
+    # SKERRIN_E2E_REPEAT times each (for chasing a fault that shows once in many runs).
+    # shellcheck disable=SC2053  # a pattern, matched as one
+    [[ "$name ($how)" == ${SKERRIN_E2E_ONLY:-*} ]] || continue
+    for _ in $(seq "${SKERRIN_E2E_REPEAT:-1}"); do
+        # The table writes line breaks of the expected texts as \n, as a11y.py does.
+        run_case "$name" "$path" "$how" "$expect" "$detail"
+    done
 done <"$TMP/table"
 finish

@@ -101,7 +101,12 @@ type_into_dialog() {
         fail "the path $1 can be typed into the file dialog (saw: $(titles_of "$APP_PID"))"
         finish
     fi
-    accept_file_dialog "$APP_PID"
+    local report
+    if ! report=$(accept_file_dialog "$APP_PID" 2>&1); then
+        fail "the file dialog takes the path $1 ($report)"
+        finish
+    fi
+    [[ -n $report ]] && echo "$report"
 }
 
 # Whether the program has stopped working: under 0.05 s of processor time in half a second.

@@ -203,23 +203,40 @@ no_popup() {
     done
 }
 
-# Types PATH into the focused text field of program PID (the name field of a file dialog that
-# has just opened) and makes sure, through the accessibility bus, that the field holds exactly
-# PATH. A dialog that has only just been mapped may drop the first keys on a slow machine, so
-# the keys are typed only once the field has the focus, and typed again (over a select-all)
+# The title of the file dialog ("Открыть" or "Сохранить как") program PID shows, if any.
+file_dialog_title() {
+    local w title
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        title=$(xdotool getwindowname "$w" 2>/dev/null)
+        case $title in
+        "Открыть" | "Сохранить как")
+            echo "$title"
+            return 0
+            ;;
+        esac
+    done
+    return 1
+}
+
+# Types PATH into the focused text field of the file dialog program PID has just opened (its name
+# field) and makes sure, through the accessibility bus, that the field holds exactly PATH. A
+# dialog that has only just been mapped may drop the first keys on a slow machine, so the keys
+# are typed only once the dialog's field has the focus, and typed again (over a select-all)
 # while the field holds something else; then waits for the completer popup to close, so that a
-# Return typed next reaches the dialog. Needs start_a11y_bus. Fails after 10 s.
+# Return typed next reaches the dialog. Needs start_a11y_bus. Fails after about 10 s.
 type_path() {
-    local pid=$1 path=$2 text
+    local pid=$1 path=$2 text title=""
     for _ in $(seq 100); do
-        /usr/bin/python3 "$E2E_DIR/a11y.py" focused "$pid" >/dev/null 2>&1 && break
+        title=$(file_dialog_title "$pid") &&
+            /usr/bin/python3 "$E2E_DIR/a11y.py" focused "$pid" "$title" >/dev/null 2>&1 && break
         sleep 0.1
     done
+    [[ -n $title ]] || return 1
     for _ in 1 2 3 4 5; do
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 5 "$path"
         for _ in $(seq 20); do
-            text=$(/usr/bin/python3 "$E2E_DIR/a11y.py" focused "$pid" 2>/dev/null)
+            text=$(/usr/bin/python3 "$E2E_DIR/a11y.py" focused "$pid" "$title" 2>/dev/null)
             if [[ $text == "$path" ]]; then
                 no_popup "$pid"
                 return 0
@@ -230,26 +247,64 @@ type_path() {
     return 1
 }
 
-# Presses Return in the file dialog ("Открыть" or "Сохранить как") of program PID that holds a
-# typed path, and makes sure the dialog takes it. The dialog's completer may open its list a
-# moment after the last key, once the folder has been read, and that list takes a Return for
-# itself: while the dialog stays and no list is open, Return is pressed again (three times at
-# most, 3 s apart, which a dialog that merely answers slowly never needs).
+# What program PID is doing, for a report: its state, its processor time in half a second, and
+# where each of its threads waits.
+process_report() {
+    local pid=$1 a b t out=""
+    a=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+    sleep 0.5
+    b=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+    # A thread's name may hold spaces: its state is the first field after the ")" that ends it.
+    out="state $(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)"
+    out+=", $((b - a)) ticks in 0.5 s, threads:"
+    for t in /proc/"$pid"/task/*; do
+        out+=" $(cat "$t/comm" 2>/dev/null)=$(sed 's/.*) //' "$t/stat" 2>/dev/null |
+            cut -d' ' -f1)/$(cat "$t/wchan" 2>/dev/null)"
+    done
+    echo "$out"
+}
+
+# Whether program PID shows a popup now.
+shows_popup() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        is_popup "$w" && return 0
+    done
+    return 1
+}
+
+# Presses Return in the file dialog of program PID that holds a typed path, and makes sure the
+# dialog takes it. The name field's completer keeps its list open while the typed name matches
+# a file, or opens it a moment after the last key once the folder has been read, and that list
+# takes a Return for itself: while the dialog stays, Return is pressed again (three times at
+# most, 3 s apart, which a dialog that merely answers slowly never needs). A dialog that still
+# stays gets real clicks on its accept button ("Открыть" or "Сохранить"; the first may only
+# close the list), and a note of what it showed goes to standard error; one that stays even
+# then fails, with a report of the dialog and the program.
 accept_file_dialog() {
-    local pid=$1 w open
-    for _ in 1 2 3; do
-        no_popup "$pid"
-        xdotool key Return
+    local pid=$1 title seen="" box button bx by bw bh attempt
+    title=$(file_dialog_title "$pid") || return 0
+    [[ $title == "Открыть" ]] && button="Открыть" || button="Сохранить"
+    for attempt in 1 2 3 4 5; do
+        if ((attempt <= 3)); then
+            no_popup "$pid"
+            xdotool key Return
+        elif read -r bx by bw bh _ < <(/usr/bin/python3 "$E2E_DIR/a11y.py" button "$pid" \
+            "$title" "$button" 2>/dev/null); then
+            xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
+        fi
         for _ in $(seq 60); do
-            open=0
-            for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-                case $(xdotool getwindowname "$w" 2>/dev/null) in
-                "Открыть" | "Сохранить как") open=1 ;;
-                esac
-            done
-            ((open)) || return 0
+            if ! file_dialog_title "$pid" >/dev/null; then
+                [[ -n $seen ]] && echo "NOTE: the dialog \"$title\" was slow to go: $seen" >&2
+                return 0
+            fi
             sleep 0.05
         done
+        box=$(timeout 10 /usr/bin/python3 "$E2E_DIR/a11y.py" describe "$pid" "$title" 2>&1 ||
+            echo "no answer from the accessibility bus")
+        shows_popup "$pid" && box+="; a list is open"
+        seen+="[after try $attempt: $box; program: $(process_report "$pid")] "
     done
+    echo "the dialog \"$title\" stays after three Returns and two clicks: $seen" >&2
     return 1
 }
