@@ -189,16 +189,20 @@ is_popup() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
 }
 
+# Whether program PID shows a popup now.
+shows_popup() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        is_popup "$w" && return 0
+    done
+    return 1
+}
+
 # Waits up to 3 s until program PID shows no popup: the completer list that a file dialog's name
 # field opens while a path is typed takes the next Return for itself.
 no_popup() {
-    local w shown
     for _ in $(seq 60); do
-        shown=0
-        for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-            is_popup "$w" && shown=1
-        done
-        ((shown)) || return 0
+        shows_popup "$1" || return 0
         sleep 0.05
     done
 }
@@ -262,15 +266,6 @@ process_report() {
             cut -d' ' -f1)/$(cat "$t/wchan" 2>/dev/null)"
     done
     echo "$out"
-}
-
-# Whether program PID shows a popup now.
-shows_popup() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        is_popup "$w" && return 0
-    done
-    return 1
 }
 
 # Presses Return in the file dialog of program PID that holds a typed path, and makes sure the
