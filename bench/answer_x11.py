@@ -23,22 +23,7 @@ import time
 
 from Xlib import X, display, protocol
 
-from xsession import cpu_ns, start_xvfb
-
-LINES = [
-    "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
-    "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
-    "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
-]
-
-
-def write_file(path, size):
-    block = "".join(LINES[i % 6] for i in range(30000)).encode()
-    with open(path, "wb") as f:
-        left = size
-        while left > 0:
-            f.write(block[:min(left, len(block))])
-            left -= min(left, len(block))
+from xsession import cpu_ns, start_xvfb, write_source_file
 
 
 def main_window(d, pid, env):
@@ -137,7 +122,7 @@ def main():
     try:
         for mb in sizes:
             path = os.path.join(tmp, f"big{mb}.py")
-            write_file(path, mb << 20)
+            write_source_file(path, mb << 20)
             subprocess.run(["cat", path], stdout=subprocess.DEVNULL)  # in the page cache
             answered, shown, idle, slowest, late, pings = measure(skerrin, path, env)
             fmt = lambda t: f"{t:.2f} s" if t is not None else "never"

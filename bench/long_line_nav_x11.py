@@ -17,7 +17,7 @@ import tempfile
 import time
 
 from long_line_x11 import make_line, settle
-from xsession import cpu_ns, start_xvfb
+from xsession import cpu_ns, peak_memory_mb, start_xvfb
 
 
 def process_cpu_ms(pid):
@@ -26,14 +26,6 @@ def process_cpu_ms(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
-
-
-def vm_hwm_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0
 
 
 def main():
@@ -80,7 +72,7 @@ def main():
                     print(f"{mb:>3} MB | {name:>15}: {(k1 - k0) * 1000:8.1f} ms until idle, "
                           f"{(cpu1 - cpu0) / 1e6:8.1f} ms CPU ({all1 - all0:.0f} ms all threads)",
                           flush=True)
-                print(f"{mb:>3} MB | peak memory {vm_hwm_mb(app.pid):.0f} MB", flush=True)
+                print(f"{mb:>3} MB | peak memory {peak_memory_mb(app.pid):.0f} MB", flush=True)
             finally:
                 app.kill()
                 app.wait()

@@ -14,30 +14,7 @@ import sys
 import tempfile
 import time
 
-from xsession import cpu_ns, start_xvfb
-
-LINES = [
-    "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
-    "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
-    "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
-]
-
-
-def write_file(path, size):
-    block = "".join(LINES[i % 6] for i in range(30000)).encode()
-    with open(path, "wb") as f:
-        left = size
-        while left > 0:
-            f.write(block[:min(left, len(block))])
-            left -= min(left, len(block))
-
-
-def hwm_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) / 1024
-    return 0
+from xsession import cpu_ns, peak_memory_mb, start_xvfb, write_source_file
 
 
 def windows(pid, env):
@@ -54,7 +31,7 @@ def main():
     try:
         for mb in sizes:
             path = os.path.join(tmp, f"big{mb}.py")
-            write_file(path, mb << 20)
+            write_source_file(path, mb << 20)
             subprocess.run(["cat", path], stdout=subprocess.DEVNULL)  # in the page cache
             t0 = time.monotonic()
             app = subprocess.Popen([skerrin, path], env=env, stdout=subprocess.DEVNULL,
@@ -72,7 +49,7 @@ def main():
                 if len(wins) >= 2 and dialog_at is None:
                     dialog_at = now
                 cpu = cpu_ns(app.pid)
-                peak = max(peak, hwm_mb(app.pid))
+                peak = max(peak, peak_memory_mb(app.pid))
                 if cpu != last_cpu:
                     last_cpu, last_change = cpu, now
                 elif shown_at is not None and len(wins) == 1 and now - last_change > 0.3:

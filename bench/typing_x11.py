@@ -44,27 +44,13 @@ import time
 from Xlib import X, XK, display
 from Xlib.ext import damage, xtest
 
-from xsession import start_xvfb
+from xsession import start_xvfb, write_source_file
 
-LINES = [
-    "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
-    "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
-    "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
-]
 HOLD_S = 0.040
 INTERVAL_S = 0.100
 # One flush of a whole view is several drawing requests, which a busy server may spread over a
 # few milliseconds.
 BURST_GAP_S = 0.008
-
-
-def write_file(path, size):
-    block = "".join(LINES[i % 6] for i in range(30000)).encode()
-    with open(path, "wb") as f:
-        left = size
-        while left > 0:
-            f.write(block[:min(left, len(block))])
-            left -= min(left, len(block))
 
 
 def cpu_all_ns(pid):
@@ -271,7 +257,7 @@ def main():
     try:
         for kb in sizes:
             path = os.path.join(tmp, f"doc{kb}.py")
-            write_file(path, kb * 1024)
+            write_source_file(path, kb * 1024)
             subprocess.run(["cat", path], stdout=subprocess.DEVNULL)  # in the page cache
             for _ in range(args.rounds):
                 for name, command in editors:

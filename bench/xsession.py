@@ -1,5 +1,5 @@
-"""What the benchmarks of the real program under Xvfb share: a private X server and the CPU
-time of a process."""
+"""What the benchmarks of the real program under Xvfb share: a private X server, the CPU time
+and peak memory of a process, and source files of a given size to open."""
 import os
 import random
 import re
@@ -11,6 +11,33 @@ def cpu_ns(pid):
     """The CPU time the process has used so far, in nanoseconds."""
     with open(f"/proc/{pid}/schedstat") as f:
         return int(f.read().split()[0])
+
+
+def peak_memory_mb(pid):
+    """The process's peak resident memory so far (VmHWM), in MB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0
+
+
+# Python-like lines of 38 characters and a line break, Cyrillic and comments among them.
+LINES = [
+    "def handle(request, value=None):      \n", "    for item in items:  # walk them   \n",
+    "        if item is None: return False \n", "    print('строка', value)  # вывод   \n",
+    "class Reader(object):  pass           \n", "    x = compute_total(a, b) + 42      \n",
+]
+
+
+def write_source_file(path, size):
+    """Writes SIZE bytes of LINES, over and over, to PATH."""
+    block = "".join(LINES[i % 6] for i in range(30000)).encode()
+    with open(path, "wb") as f:
+        left = size
+        while left > 0:
+            f.write(block[:min(left, len(block))])
+            left -= min(left, len(block))
 
 
 def display_range():
