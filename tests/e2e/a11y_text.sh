@@ -41,12 +41,7 @@ for _ in $(seq 50); do grep -q '^ready' "$TMP/events" && break; sleep 0.1; done
 AREA="Текст документа"
 # 😀 is 0-1, the space 2, "first" 3-7, the LF 8; "вторая" 9-14 and its LF 15: 16 code units.
 printf '\xf0\x9f\x98\x80 first\n\xd0\xb2\xd1\x82\xd0\xbe\xd1\x80\xd0\xb0\xd1\x8f\n' >"$TMP/doc.txt"
-"$SKERRIN" "$TMP/doc.txt" >"$TMP/app.log" 2>&1 &
-APP=$!
-if ! W=$(wait_window "$APP" "Skerrin - doc.txt"); then
-    fail "the window \"Skerrin - doc.txt\" appears (saw: $(titles_of "$APP"); log: $(tail -n3 "$TMP/app.log"))"
-    finish
-fi
+start_on_file APP "$TMP/doc.txt"
 pass "the document opens"
 
 # What the bus says of the editing area: sets COUNT, CARET and TEXT. The text comes with a "|"

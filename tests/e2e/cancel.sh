@@ -38,12 +38,7 @@ yes 'def line():  # note' | head -c 1000M >"$BIG"
 BEFORE="$TMP/before.py"
 printf 'first\nsecond\n' >"$BEFORE"
 
-"$SKERRIN" "$BEFORE" >"$TMP/app.log" 2>&1 &
-APP_PID=$!
-if ! W=$(wait_window "$APP_PID" "Skerrin - before.py"); then
-    fail "a window titled \"Skerrin - before.py\" appears (saw: $(titles_of "$APP_PID"); log: $(tail -n3 "$TMP/app.log"))"
-    finish
-fi
+start_on_file APP_PID "$BEFORE"
 pass "the small document opens in a window titled \"Skerrin - before.py\""
 read -r WX WY WW WH <<<"$(geometry_of "$W")"
 # No window manager: the click gives the window focus.

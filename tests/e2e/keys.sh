@@ -42,12 +42,7 @@ fi
 
 DOC="$TMP/keys.txt"
 printf 'abc\n' >"$DOC"
-"$SKERRIN" "$DOC" >"$TMP/app.log" 2>&1 &
-APP_PID=$!
-if ! W=$(wait_window "$APP_PID" "Skerrin - keys.txt"); then
-    fail "a window titled \"Skerrin - keys.txt\" appears (saw: $(titles_of "$APP_PID"); log: $(tail -n3 "$TMP/app.log"))"
-    finish
-fi
+start_on_file APP_PID "$DOC"
 pass "the document opens in a window titled \"Skerrin - keys.txt\""
 read -r WX WY WW WH <<<"$(geometry_of "$W")"
 # No window manager: the click (below the text, so the caret goes to the end) gives focus.

@@ -183,6 +183,20 @@ start_a11y_bus() {
     unset XDG_RUNTIME_DIR
 }
 
+# Starts $SKERRIN on FILE (its output in $TMP/app.log), puts its process id in the variable
+# named PID_VAR (one the run's end kills) and waits for its window "Skerrin - <FILE's name>":
+# sets W to it, or fails the run with the windows and the log it saw.
+start_on_file() {
+    local -n start_pid=$1
+    local title="Skerrin - ${2##*/}"
+    "$SKERRIN" "$2" >"$TMP/app.log" 2>&1 &
+    start_pid=$!
+    if ! W=$(wait_window "$start_pid" "$title"); then
+        fail "a window titled \"$title\" appears (saw: $(titles_of "$start_pid"); log: $(tail -n3 "$TMP/app.log"))"
+        finish
+    fi
+}
+
 # Whether X window W is a popup (a menu, a completer's list): the only windows that bypass the
 # window manager. A popup carries the program's name as its title, as a plain dialog does.
 is_popup() {
