@@ -132,6 +132,10 @@ TEST_P(SaveFault, LeavesTheOldFileOrACompleteCopyAndSaysWhich) {
     QString pattern;
     switch (c.file) {
         case File::replacement:
+            // Any new file in the folder: named beside the old one, or made unnamed
+            // (O_TMPFILE, which the system shows as "#inode (deleted)").
+            pattern = dir.path() + "/[#a]*";
+            break;
         case File::copy_beside:
             pattern = dir.path() + "/a.py.??????";
             break;
