@@ -406,6 +406,10 @@ QString only_the_copy_whole(const QString& path, const QString& copy) {
                "сохранён в %2.")
         .arg(shown(path), shown(copy));
 }
+QString not_under_its_name(const QString& path, const QString& copy) {
+    return QStringLiteral("Под именем %1 файла больше нет; новый текст целиком сохранён в %2.")
+        .arg(shown(path), shown(copy));
+}
 QString replaced_not_synced() {
     return QStringLiteral("Файл уже заменён новым текстом, но запись на диск не подтверждена.");
 }
@@ -522,12 +526,11 @@ void Documents::SaveJob::run() {
             const long closed = save_target::close(made_handle);
             made_handle = save_target::no_handle;
             if (good && (code = closed) != 0) good = false;
-            bool replaced = false;
-            if (good && (code = save_target::replace(made, final_path, replaced)) != 0) {
-                if (replaced) {
-                    fail(code, replaced_not_synced());
-                    return;
-                }
+            save_target::Left left = save_target::Left::old_file;
+            if (good && (code = save_target::replace(made, final_path, left)) != 0) {
+                if (left == save_target::Left::new_file) return fail(code, replaced_not_synced());
+                if (left == save_target::Left::made_only)
+                    return fail(code, not_under_its_name(final_path, made));
                 good = false;
             }
             if (!good) {

@@ -56,10 +56,17 @@ void remove(const QString& path);
 // system does not allow it: the file is then written in place, which keeps them.
 bool adopt(Handle handle, const Target& target);
 
+// What stands on disk after replace failed.
+enum class Left {
+    old_file,   // `target` is the old file; `made` is still there, and of no more use
+    new_file,   // `target` already names the new file, though the change may not be on disk
+    made_only,  // `target` is gone (the system moved the old file aside); `made` holds the text
+};
+
 // Puts the closed file `made` in the place of `target` in one step, so that the name holds either
-// the old file or the new one whatever happens, and makes the change reach the disk.
-// `replaced_at_failure` says, on a failure, whether `target` already names the new file.
-long replace(const QString& made, const QString& target, bool& replaced_at_failure);
+// the old file or the new one whatever happens, and makes the change reach the disk. On a
+// failure, `left` says what stands on disk.
+long replace(const QString& made, const QString& target, Left& left);
 
 // Whether a failure to make a new file beside an existing one is one of rights (the folder may
 // not be written to), so that writing the file in place may still work.

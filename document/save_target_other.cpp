@@ -155,11 +155,11 @@ bool adopt(Handle handle, const Target& target) {
     return ::fchmod(fd, mode_t(target.mode)) == 0;
 }
 
-long replace(const QString& made, const QString& target, bool& replaced_at_failure) {
-    replaced_at_failure = false;
+long replace(const QString& made, const QString& target, Left& left) {
+    left = Left::old_file;
     if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0)
         return errno;
-    replaced_at_failure = true;
+    left = Left::new_file;
     // The new name is on the disk only once the folder is: a crash before would bring back the
     // old file, or, for a new one, no file at all.
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
