@@ -1,6 +1,7 @@
 // What a failed save leaves on disk: the old file whole, or a complete copy of the new text that
 // the error box names. The faults are made by the fault shim (tests/fault_shim), which makes one
-// chosen call of the C library fail; the rows that need it run under `ctest -R save_faults`.
+// chosen call of the C library fail; a test that does not find it preloaded runs itself again in
+// a process that has it.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -8,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
@@ -108,9 +111,39 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 
 class SaveFault : public ::testing::TestWithParam<FaultCase> {};
 
+// Runs the current test again in a process of its own with the fault shim preloaded; true when
+// that was done (the outcome is then this test's).
+bool rerun_under_the_shim() {
+#ifdef SKERRIN_FAULT_SHIM
+    if (qEnvironmentVariableIsSet("SKERRIN_FAULT_CHILD")) return false;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", SKERRIN_FAULT_SHIM);
+    environment.insert("SKERRIN_FAULT_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
+    const bool ended = child.waitForFinished(120000);
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return true;
+#else
+    return false;
+#endif
+}
+
 TEST_P(SaveFault, LeavesTheOldFileOrACompleteCopyAndSaysWhich) {
     const SetFault fault = set_fault();
-    if (!fault) GTEST_SKIP() << "needs the fault shim preloaded: ctest -R save_faults";
+    if (!fault) {
+        if (rerun_under_the_shim()) return;
+        GTEST_SKIP() << "needs the fault shim (tests/fault_shim) preloaded";
+    }
     const FaultCase& c = GetParam();
     QTemporaryDir dir, spare;
     TemporaryFolder temporary(spare.path());
