@@ -49,6 +49,20 @@ std::string added_text() {
     return text;
 }
 
+// Writes the old text at `path`, links `second_name` to it unless empty, opens it and adds the
+// new lines at its end.
+void open_and_grow(EditorFixture& f, const QString& path, const QString& second_name) {
+    write_bytes(path, on_disk(old_text()));
+    if (!second_name.isEmpty()) {
+        ASSERT_EQ(
+            ::link(QFile::encodeName(path).constData(), QFile::encodeName(second_name).constData()),
+            0);
+    }
+    f.app().open_file_by_path(path);
+    f.finish_work();
+    f.area().add_text(added_text());
+}
+
 using SetFault = void (*)(const char*, long, long, long, const char*);
 using FaultCount = long (*)();
 
@@ -150,15 +164,8 @@ TEST_P(SaveFault, LeavesTheOldFileOrACompleteCopyAndSaysWhich) {
     const QString path = dir.filePath("a.py");
     const QString other = dir.filePath("b.py");
     const std::string old_bytes = on_disk(old_text());
-    write_bytes(path, old_bytes);
-    if (c.in_place) {
-        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
-                  0);
-    }
     EditorFixture f;
-    f.app().open_file_by_path(path);
-    f.finish_work();
-    f.area().add_text(added_text());
+    open_and_grow(f, path, c.in_place ? other : QString());
     const std::string new_text = f.area().text();
     const std::string new_bytes = on_disk(new_text);
 
@@ -306,14 +313,8 @@ TEST(SaveInPlace, StopsUntilTheOverwriteStarts) {
         QTemporaryDir dir, spare;
         TemporaryFolder temporary(spare.path());
         const QString path = dir.filePath("a.py");
-        write_bytes(path, on_disk(old_text()));
-        ASSERT_EQ(::link(QFile::encodeName(path).constData(),
-                         QFile::encodeName(dir.filePath("b.py")).constData()),
-                  0);
         EditorFixture f;
-        f.app().open_file_by_path(path);
-        f.finish_work();
-        f.area().add_text(added_text());
+        open_and_grow(f, path, dir.filePath("b.py"));
         const std::string new_text = f.area().text();
         SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
         f.prompts.progress_step = [&](int, bool) { return !stop; };
