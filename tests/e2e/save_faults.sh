@@ -158,7 +158,7 @@ full_disk() {
             sleep 0.2
         done
         if [[ -n $saved && $(stat -c %i "$DISK/a.py") == $(stat -c %i "$DISK/b.py") &&
-            $(ls "$DISK") == $'a.py\nb.py' && -z $(ls "$TMPDIR" | grep '^a\.py\.') ]]; then
+            $(ls "$DISK") == $'a.py\nb.py' ]] && ! compgen -G "$TMPDIR/a.py.*" >/dev/null; then
             pass "full disk, room made: the save writes both names and leaves no copy"
         else
             fail "full disk, room made: saved=${saved:-no}, files: $(ls "$DISK" "$TMPDIR" | tr '\n' ' ')"
