@@ -66,10 +66,11 @@ Target examine(const QString& path) {
 
 long open_existing(const QString& path, Handle& handle, bool& not_regular) {
     not_regular = false;
-    // Readers may go on reading meanwhile; no other program may write or delete it under the
-    // save. Opening a pipe does not wait on Windows: a busy one fails with ERROR_PIPE_BUSY.
-    const HANDLE h = ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared as a plain write would share it (a log another program appends to stays
+    // writable). Opening a pipe does not wait on Windows: a busy one fails with ERROR_PIPE_BUSY.
+    const HANDLE h =
+        ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
         if (code == ERROR_PIPE_BUSY) not_regular = true;
@@ -170,9 +171,11 @@ long replace(const QString& made, const QString& target, Left& left) {
                        nullptr))
         return 0;
     const DWORD code = ::GetLastError();
-    // The replacement could not take the name after the old file was moved aside: the name is
-    // free, and the new file is put there by a rename.
-    const bool name_free = code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+    // The replacement could not take the name after the old file was moved out of it (deleted,
+    // without a backup name, or left under another name): the name is free, and the new file is
+    // put there by a rename.
+    const bool name_free =
+        code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
     // Everything else leaves both files as they were: a file system without ReplaceFileW (FAT,
     // some shares), a new file where none was, a file another program holds. Renamed over the
     // old file then, as before; write-through, so that the rename is on disk when it returns.
