@@ -43,14 +43,15 @@ long skerrin_fault_count(void) {
 static void read_environment(void) {
     if (from_environment_read) return;
     from_environment_read = 1;
-    const char* spec = getenv("SKERRIN_FAULT");
-    if (!spec) return;
+    const char* setting = getenv("SKERRIN_FAULT");
+    if (!setting) return;
     char call[32] = "";
     long nth = 0, times = 0, code = 0;
     int used = 0;
-    if (sscanf(spec, "%31[^:]:%ld:%ld:%ld:%n", call, &nth, &times, &code, &used) == 4 && used > 0) {
+    if (sscanf(setting, "%31[^:]:%ld:%ld:%ld:%n", call, &nth, &times, &code, &used) == 4 &&
+        used > 0) {
         snprintf(armed_call, sizeof armed_call, "%s", call);
-        snprintf(armed_pattern, sizeof armed_pattern, "%s", spec + used);
+        snprintf(armed_pattern, sizeof armed_pattern, "%s", setting + used);
         armed_nth = nth;
         armed_times = times;
         armed_code = code;
