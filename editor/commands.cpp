@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 #include "core/document/file_format.h"
 #include "core/editor/case_mapping.h"
@@ -144,11 +147,28 @@ std::optional<QByteArray> copy_of(const TextArea& area, Pos begin, Pos end) {
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+    // Most of a big copy's time is the system zeroing the fresh pages it touches (0.5 s for
+    // 1 GB on one thread): the pieces are copied on several threads at once, which only read
+    // the buffer, whose gap stays put.
+    std::vector<std::future<void>> helpers;
     char* into = bytes->data();
     area.for_each_piece(begin, end, [&](std::string_view piece) {
+        constexpr std::size_t share = std::size_t(64) << 20;
+        while (piece.size() > share && helpers.size() < 3) {
+            const std::size_t n = std::max(share, piece.size() / (4 - helpers.size()));
+            try {
+                helpers.push_back(std::async(
+                    std::launch::async, [into, piece, n] { std::memcpy(into, piece.data(), n); }));
+            } catch (const std::system_error&) {
+                break;  // no thread to be had: this one copies the rest
+            }
+            into += n;
+            piece.remove_prefix(n);
+        }
         std::memcpy(into, piece.data(), piece.size());
         into += piece.size();
     });
+    for (std::future<void>& helper : helpers) helper.get();
     return bytes;
 }
 
@@ -159,8 +179,9 @@ void put_on_clipboard(QByteArray bytes) {
     clipboard->setMimeData(new ClipboardText(std::move(bytes)));
 }
 
-// Room for the component's undo record of a deletion of `bytes`, which copies them, and for the
-// little else it allocates on the way.
+// Room for the component's undo record of a deletion, which copies the text, and for the little
+// else it allocates on the way; a deletion within one line takes a second copy of it while the
+// line index of UTF-16 code units is kept.
 constexpr std::size_t edit_slack = std::size_t(1) << 20;
 
 // The longest line once [begin, end) is replaced by `text`: the lines of `text` inside, and the
@@ -201,7 +222,8 @@ bool EditorPane::cut_text() {
     // The text leaves the document only once its copy exists and the component has the memory
     // to record the deletion: either failing, nothing has changed.
     std::optional<QByteArray> bytes = copy_of(*text_area, begin, end);
-    if (!bytes || !memory_probe::available({std::size_t(end - begin) + edit_slack})) {
+    if (!bytes || !memory_probe::available(
+                      {std::size_t(end - begin) + edit_slack, std::size_t(end - begin)})) {
         hooks.information_box(QStringLiteral("Вырезание"),
                               QStringLiteral("Не хватает памяти, чтобы вырезать выделенный "
                                              "текст (%1 МБ): документ и буфер обмена не "
@@ -264,9 +286,9 @@ bool EditorPane::paste_text() {
     text_stats::LongestLine pasted;
     pasted.add(bytes_of(text));
     const std::size_t lines = std::size_t(pasted.breaks());
-    if (!memory_probe::available({length + size + length / 6 + edit_slack,
-                                  size + std::size_t(end - begin) + edit_slack,
-                                  (std::size_t(text_area->line_count()) + lines) * 16}))
+    if (!memory_probe::available(
+            {length + size + length / 6 + edit_slack, size + std::size_t(end - begin) + edit_slack,
+             std::size_t(end - begin), (std::size_t(text_area->line_count()) + lines) * 16}))
         return no_memory(Pos(size));
     const Pos longest =
         longest_line_after(*text_area, begin, end, bytes_of(text), pasted.longest());
