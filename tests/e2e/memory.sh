@@ -33,9 +33,18 @@ export QT_XCB_GL_INTEGRATION=none
 
 press_ctrl() { "${XKEYS[@]}" press ctrl "$1" >/dev/null 2>&1; }
 elapsed_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
-# The clipboard's bytes as another program reads them, into FILE; waits up to 60 s for the
-# program to hand them over.
-read_clipboard() { timeout 60 xclip -o -selection clipboard >"$1" 2>/dev/null; }
+# The clipboard's bytes as another program reads them, into FILE. A reader that comes before the
+# program has handled the key finds no owner (or the old one) and gets nothing: the reading is
+# tried again, up to 60 s, until it gives at least MIN bytes.
+read_clipboard() {
+    local i
+    for i in $(seq 600); do
+        timeout 60 xclip -o -selection clipboard >"$1" 2>/dev/null
+        (($(stat -c %s "$1") >= $2)) && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # Waits up to 60 s until the file at $1 has $2 bytes and its writer is done (the save replaces
 # the file whole, so the size is final once it matches).
 wait_size() {
@@ -71,18 +80,18 @@ sleep 0.3
 press_ctrl $K_A
 t0=$EPOCHREALTIME
 press_ctrl $K_C
-# The copy ends on the event thread before the next key is read: the program answers the
-# clipboard request only once it is idle.
-read_clipboard "$TMP/copied"
+read_clipboard "$TMP/copied" "$SIZE"
 if cmp -s "$TMP/copied" "$TMP/original"; then
     pass "Ctrl+A, Ctrl+C: another program reads the whole $SIZE bytes from the clipboard ($(elapsed_since "$t0") s)"
 else
     fail "the copied bytes differ from the file ($(stat -c %s "$TMP/copied") of $SIZE bytes)"
 fi
 
+# Another program's text first, so that only the cut can bring the bytes back.
+printf 'x' | xclip -selection clipboard -i 2>/dev/null
 t0=$EPOCHREALTIME
 press_ctrl $K_X
-read_clipboard "$TMP/cut"
+read_clipboard "$TMP/cut" "$SIZE"
 rm -f "$DOC"
 press_ctrl $K_S
 if cmp -s "$TMP/cut" "$TMP/original" && wait_size "$DOC" 0; then
