@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMimeData>
@@ -199,6 +200,34 @@ Pos longest_line_after(const TextArea& area, Pos begin, Pos end, std::string_vie
 }
 
 }  // namespace
+
+bool EditorPane::refuses_key(const QKeyEvent& key) {
+    const Pos caret = text_area->caret();
+    Pos begin = text_area->selection_start(), end = text_area->selection_end();
+    Pos typed = 0;
+    const bool plain = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (key.key() == Qt::Key_Backspace && plain) {
+        if (begin == end) begin = text_area->position_before(caret);
+    } else if (key.key() == Qt::Key_Delete && plain) {
+        if (begin == end) end = text_area->position_after(caret);
+    } else if (!key.text().isEmpty() &&
+               (key.text().at(0).isPrint() || key.text().at(0) == QLatin1Char('\t'))) {
+        typed = Pos(key.text().toUtf8().size());
+    } else {
+        return false;
+    }
+    const Pos first = text_area->line_from_position(begin);
+    const Pos last = text_area->line_from_position(end);
+    if (first == last) return false;  // no line break goes: the line only shrinks or grows a key
+    const Pos joined =
+        (begin - text_area->line_start(first)) + typed + (text_area->line_end(last) - end);
+    const line_layout::Fit fit = line_layout::fits(joined);
+    if (fit == line_layout::Fit::fits) return false;
+    hooks.information_box(QStringLiteral("Правка"), QStringLiteral("Строки не соединены: ") +
+                                                        line_layout::refusal(fit, joined) +
+                                                        QStringLiteral("."));
+    return true;
+}
 
 bool EditorPane::copy_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();

@@ -223,6 +223,41 @@ TEST_P(LineLimitTable, ACutThatJoinsLinesPastTheLimitIsRefused) {
     }
 }
 
+// Delete at the end of the first line, Backspace at the start of the second, and a letter typed
+// over a selection that spans the break.
+TEST_P(LineLimitTable, AKeyThatJoinsLinesPastTheLimitIsRefused) {
+    const LineLimit limit(small_limit);
+    const std::string first(std::size_t(GetParam().line / 2), 'a');
+    const std::string last(std::size_t(GetParam().line - GetParam().line / 2), 'b');
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_X}) {
+        EditorFixture f;
+        const std::string text = first + "\n" + last;
+        f.area().add_text(text);
+        const Pos lf = Pos(first.size());
+        if (key == Qt::Key_Delete)
+            f.area().move_caret_and_show(lf);
+        else if (key == Qt::Key_Backspace)
+            f.area().move_caret_and_show(lf + 1);
+        else
+            f.area().select_and_show(lf - 1, lf + 1);  // "a\n" becomes "x": as long as before
+        f.key(key);
+        const std::string joined =
+            key == Qt::Key_X ? first.substr(0, first.size() - 1) + "x" + last : first + last;
+        if (GetParam().taken) {
+            EXPECT_TRUE(f.prompts.informations.isEmpty()) << key;
+            EXPECT_EQ(f.area().text(), joined) << key;
+        } else {
+            EXPECT_EQ(f.prompts.informations,
+                      QStringList(QStringLiteral("Правка|Строки не соединены: строка длиной %1 "
+                                                 "байт длиннее самой длинной, какую редактор "
+                                                 "может показать (40 байт).")
+                                      .arg(GetParam().line)))
+                << key;
+            EXPECT_EQ(f.area().text(), text) << key;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, LineLimitTable,
                          ::testing::Values(LineCase{"BelowTheLimit", small_limit - 1, true},
                                            LineCase{"AtTheLimit", small_limit, true},
