@@ -13,7 +13,6 @@
 #include <future>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "core/document/file_format.h"
@@ -160,8 +159,9 @@ std::optional<QByteArray> copy_of(const TextArea& area, Pos begin, Pos end) {
             try {
                 helpers.push_back(std::async(
                     std::launch::async, [into, piece, n] { std::memcpy(into, piece.data(), n); }));
-            } catch (const std::system_error&) {
-                break;  // no thread to be had: this one copies the rest
+            } catch (...) {
+                // No thread (or no memory for its state) to be had: this one copies the rest.
+                break;
             }
             into += n;
             piece.remove_prefix(n);
