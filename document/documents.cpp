@@ -24,12 +24,14 @@
 #include "core/document/file_format.h"
 #include "core/document/load_stream.h"
 #include "core/document/save_stream.h"
+#include "core/editor/longest_line.h"
 #include "core/editor/text_stats.h"
 #include "document/document_history.h"
 #include "document/file_io.h"
 #include "document/save_target.h"
 #include "document/system_error.h"
 #include "editor/change_tracker.h"
+#include "editor/line_layout.h"
 #include "editor/scintilla.h"
 
 namespace {
@@ -257,6 +259,7 @@ struct Documents::LoadJob : Job {
     bool too_large = false, no_memory = false;
     text_digest::Builder digest;
     text_stats::PieceCounter counter;
+    text_stats::LongestLine longest_line;
     qint64 text_length = 0;
     qint64 read = 0;
 
@@ -312,6 +315,7 @@ void Documents::LoadJob::run() {
             }
             digest.add(text);
             counter.add(text);
+            longest_line.add(text);
             text_length += qint64(text.size());
             return gate.block_done(read);
         },
@@ -788,6 +792,18 @@ void Documents::load_ended(LoadJob& load) {
     if (load.outcome != load_stream::Outcome::done || !error.isEmpty()) {
         load.loader.reset();
         if (!error.isEmpty()) prompts.error_box(error_title, load_failed + error);
+        after_work();
+        return;
+    }
+    // A line the component cannot lay out would crash it at the first paint: the file is
+    // refused while the document shown is still the old one.
+    const line_layout::Fit fit = line_layout::fits(load.longest_line.longest());
+    if (fit != line_layout::Fit::fits) {
+        load.loader.reset();
+        prompts.error_box(error_title,
+                          load_failed +
+                              QStringLiteral("в файле есть строка, которую нельзя показать: ") +
+                              line_layout::refusal(fit, load.longest_line.longest()));
         after_work();
         return;
     }
