@@ -37,6 +37,7 @@ class LazyStyler;
 class Theme;
 class WindowEvents;
 class WindowKeys;
+class HeldInput;
 struct FindContext;
 struct Refreshes;
 
@@ -160,6 +161,8 @@ class Skerrin {
     void create_history();
     WindowEvents* window_events = nullptr;
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
+    // What the user does while a load or save runs, handed on at its end; owned by the context.
+    HeldInput* held_input = nullptr;
     QMenu* context_menu = nullptr;      // the editing area's right-click menu
 
     // Whether the document text equals the text last loaded or saved.

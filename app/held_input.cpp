@@ -1,0 +1,82 @@
+#include "app/held_input.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+
+// The input that edits, or that decides where an edit lands: a key, composed text, a click or
+// drag in the text (the caret, a selection, the middle button's paste), and the close request,
+// which must come after the keys typed before it.
+bool is_held_kind(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Close:
+            return true;
+        case QEvent::MouseMove:
+            // Only a drag: a bare move changes nothing, and there are many of them.
+            return static_cast<const QMouseEvent&>(event).buttons() != Qt::NoButton;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+HeldInput::HeldInput(QObject* owner, QWidget* w, std::function<bool()> b,
+                     std::function<bool()> c)
+    : QObject(owner), window(w), busy(std::move(b)), holds_close(std::move(c)) {
+    qApp->installEventFilter(this);
+}
+
+HeldInput::~HeldInput() {
+    qApp->removeEventFilter(this);
+}
+
+bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
+    if (event == handing_on || !watched->isWidgetType()) return false;
+    const QEvent::Type type = event->type();
+    // Qt asks whether a press is a shortcut before it delivers the press; while presses are
+    // held the answer is "a plain press", so that nothing runs now, out of its turn.
+    const bool override_asked = type == QEvent::ShortcutOverride;
+    if (!override_asked && !is_held_kind(*event)) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (type == QEvent::Close ? widget != window : widget->window() != window) return false;
+    // Once anything is held, what follows is held behind it, busy or not.
+    if (queue.empty() && (type == QEvent::Close ? !holds_close() : !busy())) return false;
+    if (override_asked) {
+        event->accept();
+        return true;
+    }
+    // Taken here, a mouse event goes no further up to the widget's parents either.
+    queue.push_back({widget, std::unique_ptr<QEvent>(event->clone())});
+    // A close request is answered at its turn: for now the window stays.
+    event->setAccepted(type != QEvent::Close);
+    return true;
+}
+
+void HeldInput::release() {
+    if (releasing) return;
+    releasing = true;
+    while (!queue.empty() && !busy()) {
+        Held next = std::move(queue.front());
+        queue.pop_front();
+        QObject* target = next.target.data();
+        const bool key = next.event->type() == QEvent::KeyPress ||
+                         next.event->type() == QEvent::KeyRelease ||
+                         next.event->type() == QEvent::InputMethod;
+        // A key whose widget has gone goes where the keys go now.
+        if (!target && key) target = window->focusWidget() ? window->focusWidget() : window;
+        if (!target) continue;
+        handing_on = next.event.get();
+        QCoreApplication::sendEvent(target, next.event.get());
+        handing_on = nullptr;
+    }
+    releasing = false;
+}
