@@ -40,7 +40,11 @@ HeldInput::~HeldInput() {
 }
 
 bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
-    if (event == handing_on || !watched->isWidgetType()) return false;
+    if (event == handing_on) return false;
+    // The close handed on is the window's own, a new event.
+    if (handing_on && handing_on->type() == QEvent::Close && event->type() == QEvent::Close)
+        return false;
+    if (!watched->isWidgetType()) return false;
     const QEvent::Type type = event->type();
     // Qt asks whether a press is a shortcut before it delivers the press; while presses are
     // held the answer is "a plain press", so that nothing runs now, out of its turn.
@@ -75,7 +79,12 @@ void HeldInput::release() {
         if (!target && key) target = window->focusWidget() ? window->focusWidget() : window;
         if (!target) continue;
         handing_on = next.event.get();
-        QCoreApplication::sendEvent(target, next.event.get());
+        // A close event sent as such would be heard but leave the window shown: the window's
+        // own close sends it and then closes if it was accepted.
+        if (next.event->type() == QEvent::Close)
+            window->close();
+        else
+            QCoreApplication::sendEvent(target, next.event.get());
         handing_on = nullptr;
     }
     releasing = false;
