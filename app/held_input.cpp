@@ -29,8 +29,7 @@ bool is_held_kind(const QEvent& event) {
 
 }  // namespace
 
-HeldInput::HeldInput(QObject* owner, QWidget* w, std::function<bool()> b,
-                     std::function<bool()> c)
+HeldInput::HeldInput(QObject* owner, QWidget* w, std::function<bool()> b, std::function<bool()> c)
     : QObject(owner), window(w), busy(std::move(b)), holds_close(std::move(c)) {
     qApp->installEventFilter(this);
 }

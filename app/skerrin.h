@@ -163,7 +163,7 @@ class Skerrin {
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
     // What the user does while a load or save runs, handed on at its end; owned by the context.
     HeldInput* held_input = nullptr;
-    QMenu* context_menu = nullptr;      // the editing area's right-click menu
+    QMenu* context_menu = nullptr;  // the editing area's right-click menu
 
     // Whether the document text equals the text last loaded or saved.
     bool document_is_saved() const;

@@ -4,8 +4,8 @@
 #include <QMainWindow>
 #include <QWidget>
 
-#include "app/skerrin.h"
 #include "app/held_input.h"
+#include "app/skerrin.h"
 #include "app/window_events.h"
 #include "document/document_history.h"
 #include "editor/scintilla.h"
