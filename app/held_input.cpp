@@ -39,16 +39,14 @@ HeldInput::~HeldInput() {
 }
 
 bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
-    if (event == handing_on) return false;
-    // The close handed on is the window's own, a new event.
-    if (handing_on && handing_on->type() == QEvent::Close && event->type() == QEvent::Close)
-        return false;
-    if (!watched->isWidgetType()) return false;
     const QEvent::Type type = event->type();
     // Qt asks whether a press is a shortcut before it delivers the press; while presses are
     // held the answer is "a plain press", so that nothing runs now, out of its turn.
     const bool override_asked = type == QEvent::ShortcutOverride;
     if (!override_asked && !is_held_kind(*event)) return false;
+    if (event == handing_on || !watched->isWidgetType()) return false;
+    // The close handed on is the window's own, a new event.
+    if (type == QEvent::Close && handing_on && handing_on->type() == QEvent::Close) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (type == QEvent::Close ? widget != window : widget->window() != window) return false;
     // Once anything is held, what follows is held behind it, busy or not.
@@ -61,6 +59,18 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
     queue.push_back({widget, std::unique_ptr<QEvent>(event->clone())});
     // A close request is answered at its turn: for now the window stays.
     event->setAccepted(type != QEvent::Close);
+    // The end of the work hands the queue on; should input find it idle and waiting all the
+    // same, it is handed on from the event loop rather than kept from the window for good.
+    if (!releasing && !release_posted && !busy()) {
+        release_posted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                release_posted = false;
+                release();
+            },
+            Qt::QueuedConnection);
+    }
     return true;
 }
 

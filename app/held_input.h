@@ -42,4 +42,5 @@ class HeldInput : public QObject {
     // The event being handed on, which passes the filter again on its way.
     const QEvent* handing_on = nullptr;
     bool releasing = false;
+    bool release_posted = false;
 };

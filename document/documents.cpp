@@ -454,7 +454,8 @@ void Documents::open_file() {
 void Documents::begin_work(std::shared_ptr<Job> started) {
     job = std::move(started);
     // The document shown takes no edit until the work has ended: a load shows another one at
-    // its end, a save reads this one's buffer meanwhile.
+    // its end, a save reads this one's buffer meanwhile. What the user types meanwhile is held
+    // by the host and handed on at the end (work_ended).
     host.text_area->set_read_only(true);
     job->last_step = std::chrono::steady_clock::now();
     // Between blocks the dialog still hears of the work (and "Отмена" is heard) while the worker

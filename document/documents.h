@@ -41,8 +41,8 @@ struct DocumentsHost {
     std::function<void()> refresh_after_new;
     std::function<void()> refresh_after_load;
     std::function<void()> close_window;
-    // A long open or save has begun or ended (see Documents::working): the program holds back
-    // the commands that would change the document meanwhile.
+    // A long open or save has begun or ended (see Documents::working): the program turns off
+    // the menu items that would change the document meanwhile.
     std::function<void()> work_changed;
     // A work has ended and its end has been dealt with (the file read is shown, the save
     // recorded, any box answered): what the user did meanwhile may now have its turn.
