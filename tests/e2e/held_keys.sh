@@ -69,7 +69,11 @@ check_file() {
     tail=$(tail -c +$((size + 1)) "$file" | head -c 200)
     if ((have == size + ${#letters})) && [[ $tail == "$letters" ]] &&
         cmp -s -n "$size" "$file" <(text_of "$size"); then
-        pass "$what: the file holds the text and all ${#letters} letters in order"
+        if [[ -z $letters ]]; then
+            pass "$what: the file holds the text alone"
+        else
+            pass "$what: the file holds the text and all ${#letters} letters in order"
+        fi
     else
         fail "$what: the file should hold the text and then \"$letters\"; it has $((have - size)) bytes after the text: \"$tail\""
     fi
