@@ -56,6 +56,14 @@ QAction* menu_item(EditorFixture& f, const QString& text) {
     return nullptr;
 }
 
+// A row's name as a test name.
+std::string row_name(const char* text) {
+    std::string name;
+    for (const char c : std::string(text))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
 // Keys pressed through the window while the load runs.
 struct Presses {
     const char* name;
@@ -169,12 +177,8 @@ TEST_P(KeysDuringALoad, ActAtItsEnd) {
     EXPECT_EQ(during, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, KeysDuringALoad, ::testing::ValuesIn(presses), [](const auto& info) {
-    std::string name;
-    for (const char c : std::string(info.param.name))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Rows, KeysDuringALoad, ::testing::ValuesIn(presses),
+                         [](const auto& info) { return row_name(info.param.name); });
 
 // Input of each kind sent to the editing area while a save runs, and the text it adds.
 struct HeldRow {
@@ -230,6 +234,18 @@ const HeldRow held_rows[] = {
      "", "xы"},
 };
 
+// Opens a file of three bytes at `path`, makes it long text, and starts its save with
+// Control+S, slow and in step with the event loop; returns the text being saved.
+std::string start_long_save(EditorFixture& f, const QString& path) {
+    write_file(path, "old");
+    f.app().open_file_by_path(path);
+    f.finish_work();
+    f.area().add_text(long_text().substr(3));
+    SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
+    ctrl(f, Qt::Key_S);
+    return f.area().text();
+}
+
 class InputDuringASave : public ::testing::TestWithParam<HeldRow> {};
 
 // While a save writes, input of every kind is held: the file gets the text as it was at
@@ -237,15 +253,8 @@ class InputDuringASave : public ::testing::TestWithParam<HeldRow> {};
 TEST_P(InputDuringASave, LandsInOrderAfterIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("doc.py");
-    write_file(path, "old");
     EditorFixture f;
-    f.app().open_file_by_path(path);
-    f.finish_work();
-    const std::string text = long_text();
-    f.area().add_text(text.substr(3));
-    const std::string shown = f.area().text();
-    SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
-    ctrl(f, Qt::Key_S);
+    const std::string shown = start_long_save(f, path);
     ASSERT_TRUE(SkerrinInternals::working(f.app()));
     GetParam().send(f);
     EXPECT_TRUE(f.area().text() == shown) << "the document changed while it was saved";
@@ -268,27 +277,15 @@ TEST_P(InputDuringASave, LandsInOrderAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, InputDuringASave, ::testing::ValuesIn(held_rows),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         [](const auto& info) { return row_name(info.param.name); });
 
 // Keys that start work: Control+S typed during a save saves again after it, with what was typed
 // before it, and what follows lands after that second save too.
 TEST(KeysDuringASave, ASecondSaveTakesTheKeysBeforeIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("doc.py");
-    write_file(path, "old");
     EditorFixture f;
-    f.app().open_file_by_path(path);
-    f.finish_work();
-    const std::string text = long_text();
-    f.area().add_text(text.substr(3));
-    const std::string shown = f.area().text();
-    SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
-    ctrl(f, Qt::Key_S);
+    const std::string shown = start_long_save(f, path);
     ASSERT_TRUE(SkerrinInternals::working(f.app()));
     f.type("1");
     ctrl(f, Qt::Key_S);

@@ -87,19 +87,6 @@ save_and_check() {
     check_file "$@"
 }
 
-# Types path $1 into the open dialog that has just opened and presses Return.
-type_into_dialog() {
-    if ! type_path "$APP_PID" "$1"; then
-        fail "the path $1 can be typed into the file dialog (saw: $(titles_of "$APP_PID"))"
-        finish
-    fi
-    local report
-    if ! report=$(accept_file_dialog "$APP_PID" 2>&1); then
-        fail "the file dialog takes the path $1 ($report)"
-        finish
-    fi
-    [[ -n $report ]] && echo "$report"
-}
 
 wait_title() {
     for _ in $(seq 600); do
@@ -132,7 +119,7 @@ for size in 5 10240 104857600; do
 
     # Right after the open dialog's Return: the keys reach the document read, at its end.
     "${XKEYS[@]}" press ctrl "$K_O"
-    type_into_dialog "$file"
+    type_into_dialog "$APP_PID" "$file"
     # shellcheck disable=SC2046
     "${XKEYS[@]}" burst $(codes "$L1")
     if ! wait_title "Skerrin - $name"; then
