@@ -1,5 +1,6 @@
 #include "app/skerrin.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -84,7 +85,10 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     // handler could run its command out of turn.
     held_input = new HeldInput(
         context.get(), root, [this] { return documents->working(); },
-        [this] { return documents->saving(); });
+        [this] { return documents->saving(); },
+        [this](const QWidget* w) {
+            return w == text_area->widget() || w == text_area->viewport();
+        });
     // A file dropped on the window opens as through Open; not while a file is read or written.
     new FileDrops(context.get(), {root, text_area->viewport()}, [this](const QString& path) {
         if (!documents->working()) open_file_by_path(path);

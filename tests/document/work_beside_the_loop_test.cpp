@@ -180,12 +180,12 @@ TEST_P(KeysDuringALoad, ActAtItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Rows, KeysDuringALoad, ::testing::ValuesIn(presses),
                          [](const auto& info) { return row_name(info.param.name); });
 
-// Input of each kind sent to the editing area while a save runs, and the text it adds.
+// Input of each kind sent to the editing area while a save runs, and what it makes of the text.
 struct HeldRow {
     const char* name;
     std::function<void(EditorFixture&)> send;
-    QString added;  // after the saved text; empty: the document is then exactly this text
-    QString whole = {};
+    // The document afterwards, from the text saved.
+    std::function<std::string(const std::string& saved)> expected;
 };
 
 void commit_text(EditorFixture& f, const QString& text) {
@@ -204,17 +204,21 @@ void paste(EditorFixture& f, const QString& text) {
     ctrl(f, Qt::Key_V);
 }
 
+std::function<std::string(const std::string&)> ending(std::string added) {
+    return [added](const std::string& saved) { return saved + added; };
+}
+
 const HeldRow held_rows[] = {
-    {"keys", [](EditorFixture& f) { f.type("typed"); }, "typed"},
-    {"input method text", [](EditorFixture& f) { commit_text(f, "жёлтый"); }, "жёлтый"},
+    {"keys", [](EditorFixture& f) { f.type("typed"); }, ending("typed")},
+    {"input method text", [](EditorFixture& f) { commit_text(f, "жёлтый"); }, ending("жёлтый")},
     {"input method composition then commit",
      [](EditorFixture& f) {
          compose(f, "ж");
          compose(f, "жё");
          commit_text(f, "жё");
      },
-     "жё"},
-    {"paste", [](EditorFixture& f) { paste(f, "вставка"); }, "вставка"},
+     ending("жё")},
+    {"paste", [](EditorFixture& f) { paste(f, "вставка"); }, ending("вставка")},
     {"all kinds in order",
      [](EditorFixture& f) {
          f.type("a");
@@ -224,14 +228,24 @@ const HeldRow held_rows[] = {
          f.key(Qt::Key_Backspace);
          f.type("d");
      },
-     "aбPd"},
+     ending("aбPd")},
     {"select all, then keys",
      [](EditorFixture& f) {
          ctrl(f, Qt::Key_A);
          f.type("x");
          commit_text(f, "ы");
      },
-     "", "xы"},
+     [](const std::string&) { return std::string("xы"); }},
+    // A click at the top left of the view, moved to the start of the text, puts the caret there
+    // once its turn comes: while the save runs the caret stays at the end.
+    {"a click in the text, then a key",
+     [](EditorFixture& f) {
+         f.area().set_first_visible_line(0);
+         QTest::mouseClick(f.area().viewport(), Qt::LeftButton, {}, QPoint(1, 3));
+         EXPECT_EQ(f.area().caret(), f.area().length());
+         f.type("m");
+     },
+     [](const std::string& saved) { return "m" + saved; }},
 };
 
 // Opens a file of three bytes at `path`, makes it long text, and starts its save with
@@ -264,14 +278,11 @@ TEST_P(InputDuringASave, LandsInOrderAfterIt) {
     EXPECT_TRUE(read_file(path) == shown) << "the file differs from the text at Control+S";
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(shown));
     const std::string now = f.area().text();
-    if (GetParam().whole.isEmpty()) {
-        const std::string added = GetParam().added.toStdString();
-        EXPECT_EQ(now.size(), shown.size() + added.size());
-        EXPECT_TRUE(now.compare(0, shown.size(), shown) == 0);
-        EXPECT_EQ(now.substr(std::min(now.size(), shown.size())), added);
-    } else {
-        EXPECT_EQ(now, GetParam().whole.toStdString());
-    }
+    const std::string expected = GetParam().expected(shown);
+    EXPECT_TRUE(now == expected) << now.size() << " bytes, starting \"" << now.substr(0, 8)
+                                 << "\" and ending \""
+                                 << now.substr(now.size() - std::min<std::size_t>(now.size(), 8))
+                                 << "\"; expected " << expected.size() << " bytes";
     EXPECT_FALSE(SkerrinInternals::document_is_saved(f.app()));
     EXPECT_EQ(f.prompts.save_dialogs, 0);
 }
