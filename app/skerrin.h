@@ -37,6 +37,7 @@ class LazyStyler;
 class Theme;
 class WindowEvents;
 class WindowKeys;
+class HeldInput;
 struct FindContext;
 struct Refreshes;
 
@@ -163,7 +164,9 @@ class Skerrin {
     void create_history();
     WindowEvents* window_events = nullptr;
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
-    QMenu* context_menu = nullptr;      // the editing area's right-click menu
+    // What the user does while a load or save runs, handed on at its end; owned by the context.
+    HeldInput* held_input = nullptr;
+    QMenu* context_menu = nullptr;  // the editing area's right-click menu
 
     // Whether the document text equals the text last loaded or saved.
     bool document_is_saved() const;

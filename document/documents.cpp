@@ -665,7 +665,8 @@ void Documents::open_file() {
 void Documents::begin_work(std::shared_ptr<Job> started) {
     job = std::move(started);
     // The document shown takes no edit until the work has ended: a load shows another one at
-    // its end, a save reads this one's buffer meanwhile.
+    // its end, a save reads this one's buffer meanwhile. What the user types meanwhile is held
+    // by the host and handed on at the end (work_ended).
     host.text_area->set_read_only(true);
     job->last_step = std::chrono::steady_clock::now();
     // Between blocks the dialog still hears of the work (and "Отмена" is heard) while the worker
@@ -741,6 +742,7 @@ void Documents::tick() {
             load_ended(static_cast<LoadJob&>(*running));
         else
             save_ended(static_cast<SaveJob&>(*running));
+        settled();
         return;
     }
     const bool at_block = gate.waits_at_block();
@@ -763,6 +765,7 @@ void Documents::tick() {
         host.text_area->outlive(std::move(running->worker));
         end_work();
         after_work();
+        settled();
     } else {
         // The save stops at its next block and takes back its new file; it ends by the tick
         // that finds it finished.
@@ -954,6 +957,10 @@ void Documents::after_work() {
     confirm_exit();
 }
 
+void Documents::settled() {
+    if (!job && host.work_ended) host.work_ended();
+}
+
 void Documents::finish_now() {
     while (const std::shared_ptr<Job> running = job) {
         running->gate.wait();
@@ -975,25 +982,32 @@ bool Documents::document_is_saved() const {
     return area.length() == last_saved_content.length && document_digest() == last_saved_content;
 }
 
+bool Documents::saving() const {
+    return job && job->kind == Job::Kind::save;
+}
+
 void Documents::confirm_exit() {
     if (working()) {
-        if (job->kind == Job::Kind::load) {
-            // A close request while a file is read stops the load at once; the guard then asks
-            // about the document shown.
-            const std::shared_ptr<Job> running = job;
-            running->gate.abandon();
-            host.text_area->outlive(std::move(running->worker));
-            end_work();
-        } else {
-            // A save stops where it can, and the guard runs once it has ended.
+        if (job->kind == Job::Kind::save) {
+            // The save the user asked for runs to its end (or to "Отмена"), and the guard runs
+            // then: on a saved document it closes without a question.
             close_requested = true;
-            if (job->cancellable) {
-                job->stopping = true;
-                job->gate.release(false);
-            }
             return;
         }
+        // A close request while a file is read stops the load at once; the guard then asks
+        // about the document shown, and what was typed meanwhile goes to it if the window stays.
+        const std::shared_ptr<Job> running = job;
+        running->gate.abandon();
+        host.text_area->outlive(std::move(running->worker));
+        end_work();
+        exit_guard();
+        settled();
+        return;
     }
+    exit_guard();
+}
+
+void Documents::exit_guard() {
     if (document_is_saved()) {
         host.close_window();
         return;
