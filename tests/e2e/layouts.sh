@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end test of the Control shortcuts under the keyboard layouts people use beside Russian:
-# us, de, fr, ru, us+ru, ru+us, de+ru, each group in force in turn, one program start per
+# us, de, fr, ru, us+ru, ru+us, de+ru (and pl, for its AltGr letters), each group in force in turn, one program start per
 # layout, every shortcut pressed by its physical key through XTEST (xshortcuts.py) and its
 # effect checked. A letter key runs the command of the Latin letter it carries (the key marked Z
 # undoes under QWERTZ, the one marked A selects all under AZERTY); under a Russian group the
@@ -25,21 +25,26 @@ begin_run layouts APP_PID
 APP_PID=""
 start_xvfb
 
-# Layouts, then per group in force: the letters' places and the keys of "=", "+" and "-".
+# Layouts, then per group in force: the letters' places and the keys of "=", "+" and "-"; and
+# a letter that AltGr types under the layout, by keycode, if any.
 CASES=(
     "us      us:us"
-    "de      de:de"
+    "de      de:de        24:@"
     "fr      fr:fr"
     "ru      us:us"
     "us,ru   us:us us:us"
     "ru,us   us:us us:us"
     "de,ru   de:de de:us"
+    "pl      us:us        38:ą"
 )
 
 DOC="$TMP/layouts.txt"
 for case in "${CASES[@]}"; do
     read -r layouts groups <<<"$case"
     read -ra groups <<<"$groups"
+    altgr=()
+    [[ ${groups[-1]} =~ ^([0-9]+):(.+)$ ]] && altgr=(altgr "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}")
+    [[ ${#altgr[@]} -gt 0 ]] && unset 'groups[-1]'
     if ! setxkbmap -layout "$layouts"; then
         fail "setxkbmap -layout $layouts"
         continue
@@ -66,7 +71,7 @@ for case in "${CASES[@]}"; do
             *) echo "$line" ;;
             esac
         done < <(/usr/bin/python3 "$HERE/xshortcuts.py" "$APP_PID" "$W" "$DOC" \
-            "${groups[g]%%:*}" "${groups[g]##*:}" $last 2>&1)
+            "${groups[g]%%:*}" "${groups[g]##*:}" $last "${altgr[@]}" 2>&1)
         # Each group's batch makes 15 checks, the last one 16 (Control+N).
         if ((checks < 15)); then
             fail "$layouts group $g: the batch of checks ran to its end (only $checks checks)"

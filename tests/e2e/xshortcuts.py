@@ -2,13 +2,14 @@
 """Every Control shortcut of the program pressed by real keys, with its effect checked, in one
 process (a run per keyboard layout stays short).
 
-  xshortcuts.py PID WINDOW FILE LETTERS SIZES [last]
+  xshortcuts.py PID WINDOW FILE LETTERS SIZES [last] [altgr KEYCODE TEXT]
 
 PID and WINDOW: the program and its main window, showing FILE, which holds "abc" and is
 saved. LETTERS (us, de or fr) says which key carries which Latin letter (the key marked Z on a
 German keyboard is where a US keyboard has Y); SIZES (us, de or fr) which keys type "=", "+"
 and "-" under the group in force. With "last", Control+N is pressed at the end (it leaves a new
-document, so a further run on the same window is not possible). Prints one "PASS: ..." or
+document, so a further run on the same window is not possible). With "altgr", AltGr with the
+key KEYCODE must type TEXT (and no shortcut take it). Prints one "PASS: ..." or
 "FAIL: ..." line per check. Must run under /usr/bin/python3, for python3-xlib.
 """
 import os
@@ -22,7 +23,7 @@ from Xlib.ext import xtest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xshot  # noqa: E402
 
-CONTROL, SHIFT, ESCAPE = 37, 50, 9
+CONTROL, SHIFT, ESCAPE, ALTGR = 37, 50, 9, 108
 
 # X keycodes (evdev + 8) of the letters of the shortcuts, by the keyboard's printing.
 US_LETTERS = dict(N=57, O=32, S=39, F=41, A=38, C=54, V=55, X=53, Z=52, Y=29, B=56, Q=24, W=25)
@@ -131,7 +132,8 @@ def close(window):
 
 def main(argv):
     pid, main_window, path, letters, sizes = int(argv[1]), int(argv[2]), argv[3], argv[4], argv[5]
-    last = len(argv) > 6 and argv[6] == "last"
+    last = "last" in argv[6:]
+    altgr = argv[argv.index("altgr") + 1:argv.index("altgr") + 3] if "altgr" in argv else None
     key = LETTERS[letters]
     where = f"(letters {letters}, sizes {sizes})"
 
@@ -165,6 +167,13 @@ def main(argv):
     saved("Control+Z undoes", b"")
     press(key["Y"])
     saved("Control+Y redoes", b"abc")
+    if altgr:
+        send(X.KeyPress, ALTGR)
+        tap(int(altgr[0]))
+        send(X.KeyRelease, ALTGR)
+        saved(f"AltGr with the key {altgr[0]} types {altgr[1]!r}", b"abc" + altgr[1].encode())
+        press(key["Z"])
+        saved("Control+Z takes it back", b"abc")
 
     # The size keys, by the height of the gutter's digits, which grows with the font.
     geo = d.create_resource_object("window", main_window).get_geometry()
