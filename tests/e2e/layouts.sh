@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end test of the Control shortcuts under the keyboard layouts people use beside Russian:
-# us, de, fr, ru, us+ru, ru+us, de+ru (and pl, for its AltGr letters), each group in force in turn, one program start per
+# us, de, fr, ru, us+ru, ru+us, de+ru, fr+us (and pl, for its AltGr letters), each group in force in turn, one program start per
 # layout, every shortcut pressed by its physical key through XTEST (xshortcuts.py) and its
 # effect checked. A letter key runs the command of the Latin letter it carries (the key marked Z
 # undoes under QWERTZ, the one marked A selects all under AZERTY); under a Russian group the
@@ -35,6 +35,7 @@ CASES=(
     "us,ru   us:us us:us"
     "ru,us   us:us us:us"
     "de,ru   de:de de:us"
+    "fr,us   fr:fr us:us"
     "pl      us:us        38:ą"
 )
 

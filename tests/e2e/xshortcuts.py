@@ -53,7 +53,7 @@ def report(ok, what):
 def send(kind, code):
     xtest.fake_input(d, kind, code)
     d.sync()
-    time.sleep(0.02)
+    time.sleep(0.005)
 
 
 def press(code, shift=False):

@@ -91,13 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"de,ru", 0, us_y, 'Z'}, LayoutCase{"de,ru", 0, us_z, 'Y'},
         LayoutCase{"de,ru", 1, us_y, 'Z'}, LayoutCase{"de,ru", 1, us_z, 'Y'},
         LayoutCase{"de,ru", 1, us_v, 'V'},
+        // Two Latin groups: each its own letters, so the group in force decides.
+        LayoutCase{"fr,us", 0, us_q, 'A'}, LayoutCase{"fr,us", 1, us_q, 'Q'},
+        LayoutCase{"fr,us", 0, us_a, 'Q'}, LayoutCase{"fr,us", 1, us_a, 'A'},
+        LayoutCase{"fr,us", 1, us_m, 'M'}, LayoutCase{"fr,us", 1, us_semicolon, 0},
         // A group past the last counts as the last.
         LayoutCase{"de", 3, us_y, 'Z'}));
 
 // Under every layout and group each letter of the alphabet is on exactly one key, so no two
 // keys run the same command.
 TEST(LayoutTable, EveryLetterIsOnOneKeyUnderEveryGroup) {
-    for (const char* layouts : {"us", "de", "fr", "ru", "us,ru", "ru,us", "de,ru"}) {
+    for (const char* layouts : {"us", "de", "fr", "ru", "us,ru", "ru,us", "de,ru", "fr,us"}) {
         const auto keymap = keymap_of(layouts);
         ASSERT_TRUE(keymap) << layouts;
         const shortcut_table::LetterKeys keys = letter_keys_of(keymap.get());
