@@ -206,8 +206,9 @@ TEST(PaintingDuringASave, LeavesTheFileWritten) {
 }
 
 // A close request during a save: a save that can stop stops and leaves no file, then the exit
-// guard asks about the unsaved text; a save in place (the file has a second name) cannot stop,
-// runs to its end, and the guard then closes without a question.
+// guard asks about the unsaved text; a save in place (the file has a second name) that has begun
+// to overwrite the file cannot stop, runs to its end, and the guard then closes without a
+// question.
 TEST(ClosingDuringASave, StopsWhereItCanThenGuards) {
     for (const bool in_place : {false, true}) {
         SCOPED_TRACE(in_place ? "in place" : "beside the old file");
@@ -228,8 +229,9 @@ TEST(ClosingDuringASave, StopsWhereItCanThenGuards) {
         SkerrinInternals::set_work_speeds(f.app(), qint64(1) << 20, qint64(1) << 20);
         f.prompts.answers = {Prompts::Answer::cancel};
         bool closed = false;
-        f.prompts.progress_step = [&](int, bool) {
-            if (!closed) {
+        f.prompts.progress_step = [&](int, bool cancellable) {
+            // In place, the copy of the new text is written first; the file itself after it.
+            if (!closed && cancellable != in_place) {
                 closed = true;
                 f.window().close();  // the window manager's close request
                 // Asked nothing yet: the guard waits for the end of the save.
