@@ -12,6 +12,7 @@
 
 #include "app/accessible_names.h"
 #include "app/file_drops.h"
+#include "app/first_window_size.h"
 #include "app/held_input.h"
 #include "app/session_end.h"
 #include "app/window_events.h"
@@ -64,7 +65,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
             return device.write(data, size) == size;
         };
     root->setWindowTitle(QStringLiteral("Skerrin"));
-    root->resize(1000, 650);
+    size_first_window(root);
 
     font_family = QStringLiteral("Consolas");
     font_size = 12;
