@@ -37,7 +37,12 @@ for _ in $(seq 50); do
 done
 pass "openbox manages the screen"
 
-printf 'first needle here\nsecond line\n' >"$TMP/doc.txt"
+# The word "needle" near the middle of the text on screen, where a dialog centred over the
+# window would cover it: 15 lines of "x", then 44 spaces; offsets 74 to 80.
+{
+    for _ in $(seq 15); do echo x; done
+    printf '%44sneedle here\nlast line\n' ''
+} >"$TMP/doc.txt"
 start_on_file APP "$TMP/doc.txt"
 xdotool windowactivate --sync "$W" 2>/dev/null
 
@@ -70,7 +75,7 @@ pass "three Control+F presses open three dialogs"
 # The window manager may still be moving the last one into place.
 sleep 0.5
 
-# A search in the last dialog, whose field has the focus: the word "needle" (offsets 6 to 12).
+# A search in the last dialog, whose field has the focus.
 LAST=$(dialogs | tail -n1)
 xdotool windowactivate --sync "$LAST" 2>/dev/null
 xdotool type --delay 20 needle
@@ -78,8 +83,8 @@ xdotool key --delay 50 Tab Tab space
 AREA="Текст документа"
 MATCH=""
 for _ in $(seq 50); do
-    if read -r mx my _ mh < <("$PY" "$HERE/a11y.py" char-extents "$APP" "$AREA" 6 2>/dev/null) &&
-        read -r ex _ ew _ < <("$PY" "$HERE/a11y.py" char-extents "$APP" "$AREA" 11 2>/dev/null); then
+    if read -r mx my _ mh < <("$PY" "$HERE/a11y.py" char-extents "$APP" "$AREA" 74 2>/dev/null) &&
+        read -r ex _ ew _ < <("$PY" "$HERE/a11y.py" char-extents "$APP" "$AREA" 79 2>/dev/null); then
         MATCH="$mx $my $((ex + ew - mx)) $mh"
         break
     fi
