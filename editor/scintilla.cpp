@@ -234,6 +234,13 @@ void TextArea::connect_notifications() {
     auto* input = new InputEvents(context.get(), *this);
     sci->installEventFilter(input);
     viewport()->installEventFilter(input);
+    QObject::connect(sci, &QsciScintillaBase::SCN_PAINTED, context.get(), [this] {
+        if (!caret_after_paint) return;
+        caret_after_paint = false;
+        // Told inside the paint: the scroll, which repaints, goes after it.
+        QMetaObject::invokeMethod(
+            context.get(), [this] { scroll_to_caret(); }, Qt::QueuedConnection);
+    });
     QObject::connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, context.get(), [this](int position) {
         if (on_style_needed) on_style_needed(position);
     });
@@ -510,6 +517,20 @@ void TextArea::set_wrap(bool word) {
     // Switching the wrap mode resets the vertical bar to "as needed", which hides it while the
     // text fits; the pane keeps its bar at all times.
     sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+void TextArea::show_caret_after_relayout() {
+    // After a change of wrap or font the component knows the display rows only of the lines it
+    // has wrapped again, and it wraps only as it paints (the lines shown) and, a slice at a
+    // time, when idle. A scroll to the caret before then is measured on the old rows: wrap
+    // turned on over a long line left the view at the line's start, the caret at its end off
+    // screen. So the caret's line goes to the top first, in the old rows, which are consistent
+    // if stale; a paint lays it and the lines after it out again (and keeps that line at the
+    // top whatever the rows above it become), and the scroll to the caret that follows is
+    // measured on its new rows. The scroll waits for the end of the paint: the command itself
+    // paints nothing.
+    set_first_visible_line(visible_from_doc_line(line_from_position(caret())));
+    caret_after_paint = true;
+    sci->viewport()->update();
 }
 void TextArea::set_layout_cache(int level) {
     send(QsciScintillaBase::SCI_SETLAYOUTCACHE, static_cast<std::uintptr_t>(level));
