@@ -17,6 +17,11 @@ reads them.
                         there (GetTextAtOffset, line boundary); print, as JSON, "whole" (the
                         length of the first answer, or the error), "caret" and "line" (text,
                         start, end)
+  a11y.py caret-row PID NAME
+                        print "CARET Y HEIGHT WIDTH TOP BOTTOM" of that element: the caret's
+                        offset, the screen rectangle's top, height and width of the character
+                        before it (or at it, at the start), and the element's own top and
+                        bottom on the screen
   a11y.py char-extents PID NAME OFFSET
                         print the screen rectangle "X Y WIDTH HEIGHT" of the character at
                         OFFSET of that element (GetCharacterExtents)
@@ -179,6 +184,14 @@ def whole_then_line(pid, wanted):
     line, start, end = target.GetTextAtOffset(caret, 5, dbus_interface=TEXT)
     print(json.dumps({"whole": whole, "caret": caret,
                       "line": [str(line), int(start), int(end)]}, ensure_ascii=False))
+
+
+def caret_row(pid, wanted):
+    target = text_element(pid, wanted)
+    caret = int(target.Get(TEXT, "CaretOffset", dbus_interface="org.freedesktop.DBus.Properties"))
+    _, y, w, h = target.GetCharacterExtents(max(caret - 1, 0), 0, dbus_interface=TEXT)
+    _, top, _, height = target.GetExtents(0, dbus_interface="org.a11y.atspi.Component")
+    print(caret, int(y), int(h), int(w), int(top), int(top) + int(height))
 
 
 def char_extents(pid, wanted, offset):
@@ -344,6 +357,8 @@ def main(argv):
         listen(float(argv[1]))
     elif argv[:1] == ["whole-then-line"] and len(argv) == 3:
         whole_then_line(int(argv[1]), argv[2])
+    elif argv[:1] == ["caret-row"] and len(argv) == 3:
+        caret_row(int(argv[1]), argv[2])
     elif argv[:1] == ["char-extents"] and len(argv) == 4:
         char_extents(int(argv[1]), argv[2], int(argv[3]))
     else:
