@@ -523,12 +523,14 @@ void TextArea::show_caret_after_relayout() {
     // has wrapped again, and it wraps only as it paints (the lines shown) and, a slice at a
     // time, when idle. A scroll to the caret before then is measured on the old rows: wrap
     // turned on over a long line left the view at the line's start, the caret at its end off
-    // screen. So the caret's line goes to the top first, in the old rows, which are consistent
-    // if stale; a paint lays it and the lines after it out again (and keeps that line at the
-    // top whatever the rows above it become), and the scroll to the caret that follows is
-    // measured on its new rows. The scroll waits for the end of the paint: the command itself
-    // paints nothing.
-    set_first_visible_line(visible_from_doc_line(line_from_position(caret())));
+    // screen. So the start of the caret's line is put on screen first (at the top, where it is
+    // not there already), in the old rows, which are consistent if stale; a paint lays the
+    // lines shown out again, keeping the line at the top whatever the rows above it become,
+    // and the scroll to the caret that follows is measured on the new rows. The scroll waits
+    // for the end of the paint: the command itself paints nothing.
+    const Pos row = visible_from_doc_line(line_from_position(caret()));
+    const Pos top = first_visible_line();
+    if (row < top || row >= top + lines_on_screen()) set_first_visible_line(row);
     caret_after_paint = true;
     sci->viewport()->update();
 }

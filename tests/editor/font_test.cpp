@@ -161,6 +161,23 @@ TEST(Font, TheCaretsRowStaysInViewThroughWrapFontAndSize) {
     }
 }
 
+TEST(Font, ACaretAlreadyShownKeepsTheView) {
+    EditorFixture f;
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+    f.area().add_text(text);
+    f.area().set_first_visible_line(50);
+    f.area().move_caret_keeping_view(f.area().line_start(53));
+    f.settle();
+    for (const auto& command : {std::function<void()>([&] { f.app().toggle_wrap(true); }),
+                                std::function<void()>([&] { f.app().zoom_in(); }),
+                                std::function<void()>([&] { f.app().change_font("Arial"); })}) {
+        command();
+        ASSERT_TRUE(caret_row_shown(f));
+        EXPECT_EQ(f.area().first_visible_line(), 50);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Font, FontCommands,
     ::testing::Values(
