@@ -16,25 +16,11 @@ import sys
 import tempfile
 import time
 
-from xsession import cpu_ns, start_xvfb, write_source_file
+from xsession import (end_session, settle, start_xvfb, visible_window,
+                      write_source_file)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 XMENUS = os.path.join(HERE, "..", "tests", "e2e", "xmenus.py")
-
-
-def settle(pid, quiet_s, since=None):
-    """Waits until the process has used no CPU for quiet_s; returns (wall of last use, cpu), the
-    wall no earlier than `since` (default: now). quiet_s stays below the caret's blink (500 ms),
-    which repaints it while it has the focus."""
-    last_cpu = cpu_ns(pid)
-    last_change = time.monotonic() if since is None else since
-    while time.monotonic() - last_change < quiet_s:
-        time.sleep(0.001)
-        now_cpu = cpu_ns(pid)
-        if now_cpu != last_cpu:
-            last_cpu = now_cpu
-            last_change = time.monotonic()
-    return last_change, last_cpu
 
 
 def popup_bottom(pid, env):
@@ -68,14 +54,8 @@ def main():
             app = subprocess.Popen([skerrin, path], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
             try:
-                for _ in range(600):
-                    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                        str(app.pid)], env=env, capture_output=True, text=True)
-                    if r.stdout.split():
-                        win = r.stdout.split()[0]
-                        break
-                    time.sleep(0.05)
-                else:
+                win = visible_window(app.pid, env, 30)
+                if win is None:
                     print(f"{kb} KB: no window")
                     continue
                 subprocess.run(["xdotool", "windowmove", win, "0", "0"], env=env)
@@ -107,11 +87,7 @@ def main():
                 app.kill()
                 app.wait()
     finally:
-        xvfb.kill()
-        xvfb.wait()
-        for name in os.listdir(tmp):
-            os.remove(os.path.join(tmp, name))
-        os.rmdir(tmp)
+        end_session(xvfb, tmp)
 
 
 if __name__ == "__main__":
