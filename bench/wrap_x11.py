@@ -79,8 +79,6 @@ def main():
                     results[state][0].append((t1 - t0) * 1000)
                     results[state][1].append((cpu1 - cpu0) / 1e6)
                 for state, (walls, cpus) in results.items():
-                    if os.environ.get("WRAP_ALL"):
-                        print(state, [round(w) for w in walls], [round(c, 1) for c in cpus])
                     print(f"{kb:>5} KB | {state:>4} | {statistics.median(walls):9.1f} ms "
                           f"({max(walls):.1f}) | {statistics.median(cpus):9.1f} ms", flush=True)
             finally:
