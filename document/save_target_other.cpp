@@ -7,11 +7,13 @@
 #include <QFile>
 #include <cerrno>
 
+#include "document/file_names.h"
+
 namespace save_target {
 
 Target examine(const QString& path) {
     Target target;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = file_names::to_native(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
         // Nothing there yet is no failure: the file is made. A path that cannot lead anywhere

@@ -1,0 +1,257 @@
+// Names that are not UTF-8, files of /proc and /sys, and a cancel in the middle of a read, with
+// real files.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "document/file_names.h"
+#include "editor/scintilla.h"
+#include "support/files.h"
+#include "support/fixture.h"
+#include "support/internals.h"
+
+namespace {
+
+// The names in the folder at `folder`, as the system gives them.
+std::set<std::string> names_in(const QString& folder) {
+    std::set<std::string> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.insert(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+std::string native_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return in ? all.str() : "<missing>";
+}
+
+struct NameCase {
+    const char* name;
+    std::string bytes;
+    bool reaches_qt;  // whether Qt's own functions name the same file
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const NameCase name_cases[] = {
+    {"ascii", "plain.py", true},
+    {"cyrillic", "\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.py", true},
+    {"four_byte_character", "\xf0\x9f\x98\x80.txt", true},
+    {"latin1_e_acute", "caf\xe9.py", false},
+    {"cp1251_word", "\xf4\xe0\xe9\xeb.txt", false},
+    {"lone_continuation", "a\x80", false},
+    {"lead_then_ascii",
+     "\xd0"
+     "a",
+     false},
+    {"truncated_at_end", "name\xe2\x82", false},
+    {"overlong_slash",
+     "x\xc0\xaf"
+     "y",
+     false},
+    {"encoded_surrogate", "\xed\xa0\x80", false},
+    {"above_u10ffff", "\xf4\x90\x80\x80", false},
+    {"ff_fe", "\xff\xfe", false},
+};
+
+class NativeNames : public ::testing::TestWithParam<NameCase> {};
+
+// Every name comes back as the same bytes; one with bytes that are no character is marked so,
+// shown with U+FFFD, and opened by its real name.
+TEST_P(NativeNames, RoundTripAndOpenByTheRealName) {
+    const NameCase& c = GetParam();
+    const QString name = file_names::from_native(QByteArrayView(c.bytes.data(), c.bytes.size()));
+    EXPECT_EQ(file_names::to_native(name).toStdString(), c.bytes);
+    EXPECT_EQ(file_names::qt_reaches(name), c.reaches_qt);
+    EXPECT_EQ(file_names::shown(name).contains(QChar::ReplacementCharacter), !c.reaches_qt);
+    if (c.reaches_qt) {
+        EXPECT_EQ(name, QString::fromUtf8(c.bytes));
+    }
+
+    QTemporaryDir dir;
+    const std::string real = QFile::encodeName(dir.path()).toStdString() + "/" + c.bytes;
+    std::ofstream(real, std::ios::binary) << "text";
+    const QString path = dir.path() + "/" + name;
+    const file_names::Facts facts = file_names::examine(path);
+    EXPECT_TRUE(facts.exists);
+    EXPECT_TRUE(facts.regular);
+    EXPECT_EQ(facts.size, 4);
+    QFile file;
+    ASSERT_TRUE(file_names::open(file, path, QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "text");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NativeNames, ::testing::ValuesIn(name_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file named "café.py" in Latin-1, given on the command line: it opens with its text and its
+// name in the title, and Save and Save As write to that same name, with no other file made.
+TEST(NameNotUtf8, OpensFromTheCommandLineAndSavesToTheSameName) {
+    QTemporaryDir dir;
+    const std::string bytes = "caf\xe9.py";
+    const std::string real = QFile::encodeName(dir.path()).toStdString() + "/" + bytes;
+    std::ofstream(real, std::ios::binary) << "print(1)\n";
+    const QString path = dir.path() + "/" + file_names::from_native(bytes);
+
+    EditorFixture f({path});
+    f.finish_work();
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(f.area().text(), "print(1)\n");
+    EXPECT_EQ(f.window().windowTitle(), QStringLiteral("Skerrin - caf\uFFFD.py"));
+    EXPECT_EQ(f.app().current_file, path);
+
+    f.type("x");
+    f.app().save_file();
+    f.finish_work();
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(native_bytes(real), "print(1)\nx");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{bytes});
+    EXPECT_TRUE(SkerrinInternals::document_is_saved(f.app()));
+
+    // Save As to the name itself, as an open dialog that listed it would give it.
+    f.type("y");
+    f.prompts.save_paths = {path};
+    f.app().save_file_as();
+    f.finish_work();
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(native_bytes(real), "print(1)\nxy");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{bytes});
+    EXPECT_EQ(f.window().windowTitle(), QStringLiteral("Skerrin - caf\uFFFD.py"));
+}
+
+// The same name with a byte changed is another file: nothing there, nothing opens, no message.
+TEST(NameNotUtf8, AMissingOneIsIgnoredAtStartUp) {
+    QTemporaryDir dir;
+    std::ofstream(QFile::encodeName(dir.path()).toStdString() + "/caf\xe9.py") << "x";
+    EditorFixture f({dir.path() + "/" + file_names::from_native("caf\xe8.py")});
+    f.finish_work();
+    EXPECT_TRUE(f.prompts.errors.isEmpty());
+    EXPECT_EQ(f.window().windowTitle(), "Skerrin");
+    EXPECT_EQ(f.area().text(), "");
+}
+
+// The whole of a file of the system, read the ordinary way.
+std::string whole(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+struct SystemFile {
+    const char* name;
+    const char* path;
+    // Whether its content stays the same from one read to the next; else only its first line
+    // is compared.
+    bool stable;
+};
+
+void PrintTo(const SystemFile& c, std::ostream* os) {
+    *os << c.path;
+}
+
+const SystemFile system_files[] = {
+    {"proc_version", "/proc/version", true},
+    {"proc_cpuinfo", "/proc/cpuinfo", false},
+    {"proc_self_status", "/proc/self/status", false},
+    {"proc_self_limits", "/proc/self/limits", true},
+    {"sys_kernel_mm_thp", "/sys/kernel/mm/transparent_hugepage/enabled", true},
+    {"sys_kernel_address_bits", "/sys/kernel/address_bits", true},
+};
+
+class SystemFiles : public ::testing::TestWithParam<SystemFile> {};
+
+// procfs gives these a size of 0 and sysfs one of 4096 whatever they hold: they are read to
+// their end like any file, and open with what a read of them gives.
+TEST_P(SystemFiles, OpenWithTheirContent) {
+    const SystemFile& c = GetParam();
+    if (!QFile::exists(c.path)) GTEST_SKIP() << c.path << " is not on this system";
+    EditorFixture f;
+    f.app().open_file_by_path(c.path);
+    f.finish_work();
+    const std::string expected = whole(c.path);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    const std::string text = f.area().text();
+    if (c.stable)
+        EXPECT_EQ(text, expected);
+    else
+        EXPECT_EQ(text.substr(0, text.find('\n')), expected.substr(0, expected.find('\n')));
+    EXPECT_EQ(f.app().current_file, QString::fromLatin1(c.path));
+    EXPECT_TRUE(SkerrinInternals::document_is_saved(f.app()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SystemFiles, ::testing::ValuesIn(system_files),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 12 MB: with speeds of 1 byte a second it counts as long work, read in 12 blocks of 1 MiB.
+std::string long_text() {
+    std::string text;
+    while (text.size() < (std::size_t(12) << 20)) text += "def line():  # ж\n";
+    return text;
+}
+
+// "Отмена" pressed while the file is being read (the third block read, past the zeroing of the
+// new buffer) stops the reading there: the worker reads no further block, and the document shown
+// stays as it was.
+TEST(CancelledOpen, StopsReadingInTheBlockItCameIn) {
+    QTemporaryDir dir;
+    const QString before = dir.filePath("before.py");
+    write_bytes(before, "first\n");
+    const QString path = dir.filePath("long.py");
+    const std::string text = long_text();
+    write_bytes(path, text);
+    auto f = std::make_unique<EditorFixture>();
+    f->app().open_file_by_path(before);
+    f->finish_work();
+
+    std::atomic<qint64> read_before{0}, read_after{0};
+    std::atomic<int> reads_after{0};
+    std::atomic<bool> cancelled{false};
+    SkerrinInternals::read_bytes(f->app()) = [&](QIODevice& device, char* data, qint64 size) {
+        const qint64 got = device.read(data, size);
+        if (got > 0) (cancelled ? read_after : read_before) += got;
+        if (cancelled) ++reads_after;
+        return got;
+    };
+    SkerrinInternals::set_work_speeds(f->app(), 1, 1);
+    const qint64 block = qint64(1) << 20;
+    f->prompts.progress_step = [&](int, bool) {
+        if (read_before < 3 * block) return true;
+        cancelled = true;
+        return false;
+    };
+    f->app().open_file_by_path(path);
+    f->finish_work();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(f->area().text(), "first\n");
+    EXPECT_EQ(f->app().current_file, before);
+    EXPECT_TRUE(f->prompts.errors.isEmpty()) << f->prompts.errors.join("\n").toStdString();
+    // The window's end waits for the worker it left reading.
+    f.reset();
+    EXPECT_GE(read_before.load(), 3 * block);
+    EXPECT_LT(read_before.load(), 5 * block) << "the cancel came late";
+    EXPECT_EQ(read_after.load(), 0)
+        << "bytes read after the cancel, in " << reads_after.load() << " reads, of " << text.size();
+}
+
+}  // namespace
