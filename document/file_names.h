@@ -12,12 +12,17 @@
 #include <QString>
 
 class QFile;
+class QUrl;
 
 namespace file_names {
 
 // A name of the file system (argv, a folder's entry) as a path, and back: exact both ways.
 QString from_native(QByteArrayView name);
 QByteArray to_native(const QString& path);
+
+// The local file a file: link names (a file manager's drop), by its real name: a link carries
+// the name's bytes percent-encoded, which QUrl::toLocalFile decodes as UTF-8 only.
+QString from_url(const QUrl& url);
 
 // The path for the user's eyes: each byte that is no character is shown as U+FFFD.
 QString shown(const QString& path);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QUrl>
 #include <cerrno>
 
 #include "document/file_names.h"
@@ -95,6 +96,13 @@ QByteArray to_native(const QString& path) {
         at = run;
     }
     return name;
+}
+
+QString from_url(const QUrl& url) {
+    const QString path = url.toLocalFile();
+    // A link to another host ("file://host/folder") stays as Qt gives it ("//host/folder").
+    if (!url.host().isEmpty() || !path.contains(QChar::ReplacementCharacter)) return path;
+    return from_native(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 QString shown(const QString& path) {

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "document/file_names.h"
 
@@ -13,6 +14,10 @@ QString from_native(QByteArrayView name) {
 
 QByteArray to_native(const QString& path) {
     return path.toUtf8();
+}
+
+QString from_url(const QUrl& url) {
+    return url.toLocalFile();
 }
 
 QString shown(const QString& path) {
