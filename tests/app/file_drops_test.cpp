@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cstdio>
 #include <fstream>
 
 #include "editor/scintilla.h"
@@ -103,16 +104,21 @@ TEST(FileDrops, ANameThatIsNotUtf8OpensByItsBytes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray folder = QFile::encodeName(dir.path());
-    std::ofstream((folder + "/caf\xe9.py").toStdString(), std::ios::binary) << "z = 3\n";
+    const std::string real = (folder + "/caf\xe9.py").toStdString();
+    std::ofstream(real, std::ios::binary) << "z = 3\n";
     EditorFixture f;
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"),
                  "file://" + folder.toPercentEncoding("/") + "/caf%E9.py\r\n");
     EXPECT_TRUE(drop_on(f.area().viewport(), &data));
-    QTRY_COMPARE(f.window().windowTitle(), QStringLiteral("Skerrin - caf\uFFFD.py"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return f.app().current_file || !f.prompts.errors.isEmpty(); }));
     f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
+    EXPECT_EQ(f.window().windowTitle(), QStringLiteral("Skerrin - caf\uFFFD.py"));
     EXPECT_EQ(f.area().text(), "z = 3\n");
+    // QTemporaryDir lists the folder through Qt, which skips the name, and could not remove it.
+    std::remove(real.c_str());
 }
 
 TEST(FileDrops, TheFirstLocalFileOfSeveralOpens) {

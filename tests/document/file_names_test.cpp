@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -96,8 +97,10 @@ TEST_P(NativeNames, RoundTripAndOpenByTheRealName) {
     EXPECT_TRUE(facts.regular);
     EXPECT_EQ(facts.size, 4);
     QFile file;
-    ASSERT_TRUE(file_names::open(file, path, QIODevice::ReadOnly));
+    EXPECT_TRUE(file_names::open(file, path, QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), "text");
+    // QTemporaryDir lists the folder through Qt, which skips such a name, and could not remove it.
+    std::remove(real.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NativeNames, ::testing::ValuesIn(name_cases),
@@ -136,17 +139,20 @@ TEST(NameNotUtf8, OpensFromTheCommandLineAndSavesToTheSameName) {
     EXPECT_EQ(native_bytes(real), "print(1)\nxy");
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{bytes});
     EXPECT_EQ(f.window().windowTitle(), QStringLiteral("Skerrin - caf\uFFFD.py"));
+    std::remove(real.c_str());
 }
 
 // The same name with a byte changed is another file: nothing there, nothing opens, no message.
 TEST(NameNotUtf8, AMissingOneIsIgnoredAtStartUp) {
     QTemporaryDir dir;
-    std::ofstream(QFile::encodeName(dir.path()).toStdString() + "/caf\xe9.py") << "x";
+    const std::string real = QFile::encodeName(dir.path()).toStdString() + "/caf\xe9.py";
+    std::ofstream(real) << "x";
     EditorFixture f({dir.path() + "/" + file_names::from_native("caf\xe8.py")});
     f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty());
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
     EXPECT_EQ(f.area().text(), "");
+    std::remove(real.c_str());
 }
 
 // The whole of a file of the system, read the ordinary way.
