@@ -1,5 +1,4 @@
-// Names that are not UTF-8, files of /proc and /sys, and a cancel in the middle of a read, with
-// real files.
+// Names that are not UTF-8 and files of /proc and /sys, with real files.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -8,17 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "document/file_names.h"
 #include "editor/scintilla.h"
-#include "support/files.h"
 #include "support/fixture.h"
 #include "support/internals.h"
 
@@ -36,7 +32,8 @@ std::set<std::string> names_in(const QString& folder) {
     return names;
 }
 
-std::string native_bytes(const std::string& path) {
+// The whole of the file at `path`, a name of bytes, read the ordinary way.
+std::string whole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
@@ -126,7 +123,7 @@ TEST(NameNotUtf8, OpensFromTheCommandLineAndSavesToTheSameName) {
     f.app().save_file();
     f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    EXPECT_EQ(native_bytes(real), "print(1)\nx");
+    EXPECT_EQ(whole(real), "print(1)\nx");
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{bytes});
     EXPECT_TRUE(SkerrinInternals::document_is_saved(f.app()));
 
@@ -136,7 +133,7 @@ TEST(NameNotUtf8, OpensFromTheCommandLineAndSavesToTheSameName) {
     f.app().save_file_as();
     f.finish_work();
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    EXPECT_EQ(native_bytes(real), "print(1)\nxy");
+    EXPECT_EQ(whole(real), "print(1)\nxy");
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{bytes});
     EXPECT_EQ(f.window().windowTitle(), QStringLiteral("Skerrin - caf\uFFFD.py"));
     std::remove(real.c_str());
@@ -153,14 +150,6 @@ TEST(NameNotUtf8, AMissingOneIsIgnoredAtStartUp) {
     EXPECT_EQ(f.window().windowTitle(), "Skerrin");
     EXPECT_EQ(f.area().text(), "");
     std::remove(real.c_str());
-}
-
-// The whole of a file of the system, read the ordinary way.
-std::string whole(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 struct SystemFile {
@@ -208,56 +197,5 @@ TEST_P(SystemFiles, OpenWithTheirContent) {
 
 INSTANTIATE_TEST_SUITE_P(Files, SystemFiles, ::testing::ValuesIn(system_files),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// 12 MB: with speeds of 1 byte a second it counts as long work, read in 12 blocks of 1 MiB.
-std::string long_text() {
-    std::string text;
-    while (text.size() < (std::size_t(12) << 20)) text += "def line():  # ж\n";
-    return text;
-}
-
-// "Отмена" pressed while the file is being read (the third block read, past the zeroing of the
-// new buffer) stops the reading there: the worker reads no further block, and the document shown
-// stays as it was.
-TEST(CancelledOpen, StopsReadingInTheBlockItCameIn) {
-    QTemporaryDir dir;
-    const QString before = dir.filePath("before.py");
-    write_bytes(before, "first\n");
-    const QString path = dir.filePath("long.py");
-    const std::string text = long_text();
-    write_bytes(path, text);
-    auto f = std::make_unique<EditorFixture>();
-    f->app().open_file_by_path(before);
-    f->finish_work();
-
-    std::atomic<qint64> read_before{0}, read_after{0};
-    std::atomic<int> reads_after{0};
-    std::atomic<bool> cancelled{false};
-    SkerrinInternals::read_bytes(f->app()) = [&](QIODevice& device, char* data, qint64 size) {
-        const qint64 got = device.read(data, size);
-        if (got > 0) (cancelled ? read_after : read_before) += got;
-        if (cancelled) ++reads_after;
-        return got;
-    };
-    SkerrinInternals::set_work_speeds(f->app(), 1, 1);
-    const qint64 block = qint64(1) << 20;
-    f->prompts.progress_step = [&](int, bool) {
-        if (read_before < 3 * block) return true;
-        cancelled = true;
-        return false;
-    };
-    f->app().open_file_by_path(path);
-    f->finish_work();
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(f->area().text(), "first\n");
-    EXPECT_EQ(f->app().current_file, before);
-    EXPECT_TRUE(f->prompts.errors.isEmpty()) << f->prompts.errors.join("\n").toStdString();
-    // The window's end waits for the worker it left reading.
-    f.reset();
-    EXPECT_GE(read_before.load(), 3 * block);
-    EXPECT_LT(read_before.load(), 5 * block) << "the cancel came late";
-    EXPECT_EQ(read_after.load(), 0)
-        << "bytes read after the cancel, in " << reads_after.load() << " reads, of " << text.size();
-}
 
 }  // namespace

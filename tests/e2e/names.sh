@@ -123,7 +123,7 @@ fi
 # Each: the file, how it is opened, and whether its whole text stays the same between reads
 # (else only its first line is compared).
 check_system_file() {
-    local path=$1 how=$2 stable=$3 label="$1 ($2)" want got main box
+    local path=$1 how=$2 stable=$3 label="$1 ($2)" want got main box link
     [[ -r $path ]] || {
         echo "SKIP: $label is not on this system"
         return
@@ -141,6 +141,12 @@ check_system_file() {
         fi
         xdotool windowfocus --sync "$main" 2>/dev/null
         press ctrl $KEY_O
+        # Typed as it is, the path makes the name field's completer list /proc (a thousand
+        # entries), which the accessibility bus then takes tens of seconds to walk: the dialog
+        # is given a link to the file instead, which the program follows into /proc or /sys.
+        link="$TMP/link-${path//\//-}"
+        ln -sf "$path" "$link"
+        path=$link
         if ! type_path "$APP" "$path"; then
             fail "$label: the path can be typed into the Open dialog's name field"
             give_up
