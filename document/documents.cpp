@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -28,6 +27,7 @@
 #include "core/editor/text_stats.h"
 #include "document/document_history.h"
 #include "document/file_io.h"
+#include "document/file_names.h"
 #include "document/save_target.h"
 #include "document/system_error.h"
 #include "editor/change_tracker.h"
@@ -60,13 +60,12 @@ char* volatile allocation_probe = nullptr;
 
 // Opens `path` for reading, refusing what file_io::refusal refuses.
 bool open_for_reading(const QString& path, QFile& file, QString& error) {
-    if (const auto refused = file_io::refusal(QFileInfo(path), TextArea::max_length)) {
+    if (const auto refused = file_io::refusal(file_names::examine(path), TextArea::max_length)) {
         error = *refused;
         return false;
     }
-    file.setFileName(path);
     system_error::clear();
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file_names::open(file, path, QIODevice::ReadOnly)) {
         error = file_io::system_failure();
         return false;
     }
@@ -79,12 +78,13 @@ bool open_for_reading(const QString& path, QFile& file, QString& error) {
     return true;
 }
 
-// Reads up to `room` bytes at `into`; -1 on a read error.
-qint64 read_block(QFile& file, char* into, qint64 room, QString& error) {
+// Reads up to `room` bytes at `into` through `read_bytes`; -1 on a read error.
+qint64 read_block(const DocumentsHost::ReadBytes& read_bytes, QFile& file, char* into, qint64 room,
+                  QString& error) {
     qint64 filled = 0;
     while (filled < room) {
         system_error::clear();
-        const qint64 got = file.read(into + filled, room - filled);
+        const qint64 got = read_bytes(file, into + filled, room - filled);
         if (got < 0) {
             error = file_io::system_failure();
             return -1;
@@ -107,10 +107,10 @@ class ProgressReport {
         shown =
             long_work && prompts.progress_start && prompts.progress_step && prompts.progress_end;
         if (shown)
-            prompts.progress_start(
-                what + QStringLiteral(" файл «") +
-                QString::fromStdString(file_format::base_name(path.toStdString())) +
-                QStringLiteral("»"));
+            prompts.progress_start(what + QStringLiteral(" файл «") +
+                                   QString::fromStdString(file_format::base_name(
+                                       file_names::shown(path).toStdString())) +
+                                   QStringLiteral("»"));
     }
     ~ProgressReport() { end(); }
     // Hides the dialog. The report itself lives on with its work: a step that a hook ended
@@ -249,7 +249,11 @@ struct Documents::LoadJob : Job {
     using Job::Job;
     QString path;
     QFile file;
+    DocumentsHost::ReadBytes read_bytes;
     qint64 file_size = 0;
+    // False for a file of /proc or /sys, whose size says nothing of what a read gives: it is
+    // read to its end, and only its time of change tells whether it changed meanwhile.
+    bool size_exact = true;
     QDateTime modified;
     std::unique_ptr<TextArea::Loader> loader;
 
@@ -294,9 +298,9 @@ void Documents::LoadJob::run() {
     }
     const load_stream::Result result = load_stream::read_text(
         [&](char* into, std::size_t room) -> std::int64_t {
-            const qint64 got = read_block(file, into, qint64(room), error);
+            const qint64 got = read_block(read_bytes, file, into, qint64(room), error);
             if (got > 0) read += got;
-            if (read > file_size) {
+            if (size_exact && read > file_size) {
                 error = changed_while_read();
                 return -1;
             }
@@ -394,7 +398,8 @@ class SaveDevice : public QIODevice {
 };
 
 QString shown(const QString& path) {
-    return QStringLiteral("«") + QDir::toNativeSeparators(path) + QStringLiteral("»");
+    return QStringLiteral("«") + QDir::toNativeSeparators(file_names::shown(path)) +
+           QStringLiteral("»");
 }
 
 QString old_file_kept() {
@@ -633,8 +638,8 @@ void Documents::shut_down() {
 }
 
 void Documents::set_title_for(const QString& path) {
-    host.set_title(QStringLiteral("Skerrin - ") +
-                   QString::fromStdString(file_format::base_name(path.toStdString())));
+    host.set_title(QStringLiteral("Skerrin - ") + QString::fromStdString(file_format::base_name(
+                                                      file_names::shown(path).toStdString())));
 }
 
 void Documents::mark_saved(const text_digest::Digest& written) {
@@ -696,7 +701,9 @@ void Documents::open_file_by_path(const QString& file_path) {
         return;
     }
     load->path = file_path;
+    load->read_bytes = host.read_bytes();
     load->file_size = load->file.size();
+    load->size_exact = file_names::size_is_exact(load->file);
     // A file that another program writes meanwhile would load as a mix of its old and new text:
     // its size and time of change are asked again once it has been read.
     load->modified = load->file.fileTime(QFileDevice::FileModificationTime);
@@ -778,7 +785,8 @@ void Documents::load_ended(LoadJob& load) {
     QString error;
     switch (load.outcome) {
         case load_stream::Outcome::done:
-            if (load.read != load.file_size || load.file.size() != load.file_size ||
+            if ((load.size_exact &&
+                 (load.read != load.file_size || load.file.size() != load.file_size)) ||
                 load.file.fileTime(QFileDevice::FileModificationTime) != load.modified)
                 error = changed_while_read();
             break;
