@@ -219,8 +219,6 @@ void TextArea::connect_notifications() {
                     if (on_new_edit) on_new_edit();
                 }
             }
-            // What stands before an edit keeps its code units.
-            if (utf16_anchor.pos > position) utf16_anchor = {};
             if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
                 if (accessibility_watch.before_insert)
                     accessibility_watch.before_insert(position, length);
@@ -230,6 +228,11 @@ void TextArea::connect_notifications() {
                     accessibility_watch.before_delete(position, length);
                 if (on_before_delete) on_before_delete(position, length);
             }
+            // What stands before an edit keeps its code units. Dropped only now: until the edit
+            // is made the anchor is still exact, and the watch's count for this edit starts
+            // from it. Undoing a replace all walks its edits backwards, and on a long line each
+            // would otherwise count from the line's start (quadratic on 20 MB).
+            if (utf16_anchor.pos > position) utf16_anchor = {};
         });
     auto* input = new InputEvents(context.get(), *this);
     sci->installEventFilter(input);
