@@ -1,11 +1,19 @@
 #include "window.h"
 
+#include "harness.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "editor/scintilla.h"
 
@@ -35,6 +43,34 @@ long status_kb(const char* field) {
 
 void reset_peak() {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+PhysicalReferences physical_references(const char* path) {
+    PhysicalReferences best{1e300, 1e300, 0};
+    std::vector<char> block(std::size_t(1) << 20);
+    for (int round = 0; round < 3; ++round) {
+        for (const bool count : {false, true}) {
+            const int fd = ::open(path, O_RDONLY);
+            if (fd < 0) return {};
+            const auto start = Clock::now();
+            long long lines = 0;
+            for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) {
+                if (!count) continue;
+                const char* p = block.data();
+                const char* const end = p + n;
+                while ((p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))))) {
+                    ++lines;
+                    ++p;
+                }
+            }
+            const double ms = ms_since(start);
+            ::close(fd);
+            double& slot = count ? best.count_lines_ms : best.read_ms;
+            slot = std::min(slot, ms);
+            if (count) best.lines = lines;
+        }
+    }
+    return best;
 }
 
 Window::Window() {
