@@ -257,6 +257,9 @@ struct Documents::LoadJob : Job {
     text_stats::PieceCounter counter;
     qint64 text_length = 0;
     qint64 read = 0;
+    // A screen reader listened when the open began: its first question needs the index of
+    // UTF-16 code units, made here rather than on the event thread.
+    bool index_utf16 = false;
 
     // On the worker: reads, checks, counts and digests the file block by block into the loader.
     void run();
@@ -316,6 +319,7 @@ void Documents::LoadJob::run() {
         std::size_t(load_block));
     if (result.error) error = QString::fromStdString(result.error->description);
     outcome = result.outcome;
+    if (outcome == load_stream::Outcome::done && index_utf16) loader->index_utf16();
 }
 
 // The writing of a save, on its worker: the document's text is read in place, in the one or two
@@ -496,6 +500,8 @@ void Documents::open_file_by_path(const QString& file_path) {
     // and the whole history, its steps to redo included, exactly as they were. The file is read
     // once only; read again to be shown, it could have changed since it was checked.
     load->loader = host.text_area->create_loader();
+    const auto& client_active = host.text_area->accessibility_watch.client_active;
+    load->index_utf16 = client_active && client_active();
     // The worker holds the job only while it runs: the job holds the worker's future.
     try {
         load->worker = std::async(std::launch::async, [load]() mutable {

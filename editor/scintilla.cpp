@@ -894,6 +894,15 @@ bool TextArea::Loader::add(std::string_view bytes) {
     return loader->AddData(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())) == 0;
 }
 
+void TextArea::Loader::index_utf16() {
+    // Patch 0015: the loader's document is indexed without the view it is sent to.
+    constexpr unsigned allocate_loader_line_character_index = 2990;
+    const std::lock_guard one_at_a_time(area.loader_making);
+    area.loader_direct(area.loader_handle, allocate_loader_line_character_index,
+                       reinterpret_cast<std::uintptr_t>(loader),
+                       QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+}
+
 TextArea::Document TextArea::Loader::finish() {
     const auto doc = reinterpret_cast<Document>(loader->ConvertToDocument());
     area.loaded[doc] = loader;
