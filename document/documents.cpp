@@ -23,6 +23,7 @@
 #include "core/document/load_stream.h"
 #include "core/document/save_stream.h"
 #include "core/editor/text_stats.h"
+#include "core/side_task.h"
 #include "document/document_history.h"
 #include "document/file_io.h"
 #include "document/save_target.h"
@@ -290,6 +291,7 @@ void Documents::LoadJob::run() {
         outcome = load_stream::Outcome::stopped;
         return;
     }
+    SideTask side;
     const load_stream::Result result = load_stream::read_text(
         [&](char* into, std::size_t room) -> std::int64_t {
             const qint64 got = read_block(file, into, qint64(room), error);
@@ -306,13 +308,24 @@ void Documents::LoadJob::run() {
                 return false;
             }
             // Whole characters only go in, so the counts judge each character against the one
-            // before it.
-            if (!loader->add(text)) {
+            // before it. The digest and the counts read the piece beside its insertion, which
+            // takes longest (1 GB: 0.8 s of filling, 0.2 s of counts and digest).
+            side.start([&] {
+                digest.add(text);
+                counter.add(text);
+            });
+            bool added = false;
+            try {
+                added = loader->add(text);
+            } catch (...) {
+                side.wait();  // the piece is read there until then
+                throw;
+            }
+            side.wait();
+            if (!added) {
                 no_memory = true;
                 return false;
             }
-            digest.add(text);
-            counter.add(text);
             text_length += qint64(text.size());
             return gate.block_done(read);
         },
