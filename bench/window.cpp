@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "core/simd.h"
 #include "harness.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,6 +47,26 @@ void reset_peak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+namespace {
+
+// Line breaks counted sixteen bytes at a time, as wc -l does with vector instructions: a memchr
+// per line of 40 bytes took twice wc's time.
+SKERRIN_POPCNT long long line_breaks(const char* s, std::size_t n) {
+    long long lines = 0;
+    std::size_t i = 0;
+#if SKERRIN_SSE2
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        lines += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf))));
+    }
+#endif
+    for (; i < n; ++i) lines += s[i] == '\n';
+    return lines;
+}
+
+}  // namespace
+
 PhysicalReferences physical_references(const char* path) {
     PhysicalReferences best{1e300, 1e300, 0};
     std::vector<char> block(std::size_t(1) << 20);
@@ -55,13 +77,7 @@ PhysicalReferences physical_references(const char* path) {
             const auto start = Clock::now();
             long long lines = 0;
             for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) {
-                if (!count) continue;
-                const char* p = block.data();
-                const char* const end = p + n;
-                while ((p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))))) {
-                    ++lines;
-                    ++p;
-                }
+                if (count) lines += line_breaks(block.data(), std::size_t(n));
             }
             const double ms = ms_since(start);
             ::close(fd);
