@@ -83,16 +83,16 @@ void load_stages_bench(bench::Report& r) {
         std::snprintf(share, sizeof share, " (%.0f %%)", 100 * ms / all_ms);
         r.push_back({std::string("  ") + stage, bench::format_ms(ms) + share});
     };
-    row("the document made, its room zero-filled", start_ms);
+    row("the document made, with its room", start_ms);
     row("reading the blocks", read_ms);
     row("UTF-8 check and line breaks", check_ms);
     row("counts of characters and words", count_ms);
     row("digest", digest_ms);
     row("filling the component, its line index with it", fill_ms);
     row("switching the document in, until idle", switch_ms);
-    r.push_back({"  the machine: a plain read | a line count",
-                 bench::format_ms(machine.read_ms) + " | " +
-                     bench::format_ms(machine.count_lines_ms)});
+    r.push_back(
+        {"  the machine: a plain read | a line count",
+         bench::format_ms(machine.read_ms) + " | " + bench::format_ms(machine.count_lines_ms)});
 }
 
 bench::Registrar stages("open: stages of a load", load_stages_bench);

@@ -280,8 +280,8 @@ void Documents::LoadJob::run() {
         return;
     }
     // The room must exceed what is typed later, as the component regrows a gap no larger than
-    // the insertion; CR LF read as LF leaves more room still. The component zero-fills it here
-    // (0.3-0.4 s for 1 GB), which is why the worker makes the document.
+    // the insertion; CR LF read as LF leaves more room still. Its pages become resident as the
+    // text fills them (patch 0016); the worker makes the document all the same.
     if (!loader->start(capacity)) {
         no_memory = true;
         outcome = load_stream::Outcome::stopped;

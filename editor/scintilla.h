@@ -235,8 +235,9 @@ class TextArea {
         ~Loader();  // a loader not finished is given back with what it holds
         Loader(const Loader&) = delete;
         Loader& operator=(const Loader&) = delete;
-        // Makes the document with a buffer of room for `bytes`, which the component fills with
-        // zeros (0.3-0.4 s for 1 GB); false when there is no memory for it.
+        // Makes the document with a buffer of room for `bytes`, left unfilled (patch 0016: its
+        // zeroing took 0.5 s for 1 GB and made the room resident); false when there is no
+        // memory for it.
         bool start(Pos bytes);
         // Appends `bytes`, recording no undo step; false when the memory for them ran out (the
         // loader is then to be given back).
