@@ -1,5 +1,6 @@
 #include "app/skerrin.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 
 #include "app/accessible_names.h"
 #include "app/file_drops.h"
+#include "app/first_window_size.h"
+#include "app/held_input.h"
 #include "app/session_end.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
@@ -62,7 +65,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
             return device.write(data, size) == size;
         };
     root->setWindowTitle(QStringLiteral("Skerrin"));
-    root->resize(1000, 650);
+    size_first_window(root);
 
     font_family = QStringLiteral("Consolas");
     font_size = 12;
@@ -79,6 +82,14 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     set_window_icon();
 
     window_events = new WindowEvents(root, context.get(), [this] { confirm_exit(); });
+    // After the window's key handler, so that a press made during a work is held before the
+    // handler could run its command out of turn.
+    held_input = new HeldInput(
+        context.get(), root, [this] { return documents->working(); },
+        [this] { return documents->saving(); },
+        [this](const QWidget* w) {
+            return w == text_area->widget() || w == text_area->viewport();
+        });
     // A file dropped on the window opens as through Open; not while a file is read or written.
     new FileDrops(context.get(), {root, text_area->viewport()}, [this](const QString& path) {
         if (!documents->working()) open_file_by_path(path);
@@ -98,6 +109,7 @@ Skerrin::~Skerrin() {
     history.reset();
     window_events = nullptr;
     window_keys = nullptr;
+    held_input = nullptr;
     delete root->centralWidget();
 }
 

@@ -37,6 +37,7 @@ class LazyStyler;
 class Theme;
 class WindowEvents;
 class WindowKeys;
+class HeldInput;
 struct FindContext;
 struct Refreshes;
 
@@ -155,12 +156,17 @@ class Skerrin {
     void paint_theme();
     // What a find dialog opened now needs of the program.
     FindContext find_context();
+    // Whether an undo or redo of `step_bytes` has the memory it may take; if not, says so (`verb`
+    // names the command) and gives false.
+    bool room_for_step(std::int64_t step_bytes, const QString& verb);
     // New and Open show documents of their own; undo and redo walk through them.
     std::unique_ptr<DocumentHistory> history;
     void create_history();
     WindowEvents* window_events = nullptr;
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
-    QMenu* context_menu = nullptr;      // the editing area's right-click menu
+    // What the user does while a load or save runs, handed on at its end; owned by the context.
+    HeldInput* held_input = nullptr;
+    QMenu* context_menu = nullptr;  // the editing area's right-click menu
 
     // Whether the document text equals the text last loaded or saved.
     bool document_is_saved() const;

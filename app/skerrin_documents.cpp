@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include "app/held_input.h"
 #include "app/skerrin.h"
 #include "app/window_events.h"
 #include "document/document_history.h"
@@ -25,6 +26,9 @@ void Skerrin::create_documents() {
     };
     host.close_window = [this] { close_window(); };
     host.work_changed = [this] { hold_commands_while_working(); };
+    host.work_ended = [this] {
+        if (held_input) held_input->release();
+    };
     host.write_bytes = [this](QIODevice& device, const char* data, qint64 size) {
         return write_bytes(device, data, size);
     };
@@ -59,9 +63,10 @@ void Skerrin::create_documents() {
 }
 
 void Skerrin::hold_commands_while_working() {
-    // While a file is read or written, the document shown is read-only (typing, paste and drops
-    // change nothing), and every command that would change it or start other such work is off;
-    // the rest (copy, select all, the view, statistics, About, Exit) goes on.
+    // While a file is read or written, the keys typed and the clicks in the text are held and
+    // handed on at the end (held_input); the menu items that would change the document or start
+    // other such work are off meanwhile, so that a click on one visibly does nothing; the rest
+    // (copy, select all, the view, statistics, About, Exit) goes on.
     const bool on = !documents->working();
     for (QAction* action : changing_commands) action->setEnabled(on);
     // A find dialog's replacing would change the document: the dialogs wait too.

@@ -237,6 +237,13 @@ void TextArea::connect_notifications() {
     auto* input = new InputEvents(context.get(), *this);
     sci->installEventFilter(input);
     viewport()->installEventFilter(input);
+    QObject::connect(sci, &QsciScintillaBase::SCN_PAINTED, context.get(), [this] {
+        if (!caret_after_paint) return;
+        caret_after_paint = false;
+        // Told inside the paint: the scroll, which repaints, goes after it.
+        QMetaObject::invokeMethod(
+            context.get(), [this] { scroll_to_caret(); }, Qt::QueuedConnection);
+    });
     QObject::connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, context.get(), [this](int position) {
         if (on_style_needed) on_style_needed(position);
     });
@@ -513,6 +520,22 @@ void TextArea::set_wrap(bool word) {
     // Switching the wrap mode resets the vertical bar to "as needed", which hides it while the
     // text fits; the pane keeps its bar at all times.
     sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+void TextArea::show_caret_after_relayout() {
+    // After a change of wrap or font the component knows the display rows only of the lines it
+    // has wrapped again, and it wraps only as it paints (the lines shown) and, a slice at a
+    // time, when idle. A scroll to the caret before then is measured on the old rows: wrap
+    // turned on over a long line left the view at the line's start, the caret at its end off
+    // screen. So the start of the caret's line is put on screen first (at the top, where it is
+    // not there already), in the old rows, which are consistent if stale; a paint lays the
+    // lines shown out again, keeping the line at the top whatever the rows above it become,
+    // and the scroll to the caret that follows is measured on the new rows. The scroll waits
+    // for the end of the paint: the command itself paints nothing.
+    const Pos row = visible_from_doc_line(line_from_position(caret()));
+    const Pos top = first_visible_line();
+    if (row < top || row >= top + lines_on_screen()) set_first_visible_line(row);
+    caret_after_paint = true;
+    sci->viewport()->update();
 }
 void TextArea::set_layout_cache(int level) {
     send(QsciScintillaBase::SCI_SETLAYOUTCACHE, static_cast<std::uintptr_t>(level));

@@ -144,6 +144,9 @@ class TextArea {
     void scroll_sideways(int pixels);
     void set_wrap(bool word);
     bool wraps() const;
+    // Scrolls the caret's row into view after a change of wrap or font, once the rows of its
+    // line are laid out again (which the component does only as it paints).
+    void show_caret_after_relayout();
     // Where the component draws the character at `pos`, in the viewport's coordinates (y: the
     // top of its row).
     int x_from_position(Pos pos) const;
@@ -320,6 +323,8 @@ class TextArea {
     void connect_notifications();
     void set_tab_stops();
     int tab_stops = 8;
+    // A scroll to the caret waits for the next paint (show_caret_after_relayout).
+    bool caret_after_paint = false;
     // The context of every connection and filter of this adapter: they end with it.
     std::unique_ptr<QObject> context;
 

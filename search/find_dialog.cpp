@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <new>
 
+#include "core/search/dialog_place.h"
 #include "core/search/matching.h"
 #include "editor/key_codes.h"
 #include "editor/scintilla.h"
@@ -91,6 +93,9 @@ matching::Text document_pieces(const TextArea& area) {
     return text;
 }
 
+// Which step of the cascade of dialogs beside the window a dialog stands at.
+constexpr const char* cascade_property = "cascade_step";
+
 std::string_view bytes_of(const QByteArray& a) {
     return {a.constData(), static_cast<std::size_t>(a.size())};
 }
@@ -153,8 +158,34 @@ void set_width_in_characters(QPushButton* button, int chars) {
 
 FindDialog* FindDialog::open(FindContext context) {
     auto* d = new FindDialog(std::move(context));
+    d->place();
     d->dialog->show();
     return d;
+}
+
+// Left to the window manager, every dialog opened centred over the main window, each on the one
+// before and over the text it searches: it goes beside the window instead, a step on from the
+// last one still open.
+void FindDialog::place() {
+    QWidget* window = context.window;
+    if (!window || !window->screen()) return;
+    int steps = 0;
+    for (QObject* child : window->children()) {
+        auto* other = qobject_cast<QWidget*>(child);
+        if (other && other != dialog && other->isVisible() &&
+            other->objectName() == dialog->objectName())
+            steps = other->property(cascade_property).toInt() + 1;
+    }
+    dialog->setProperty(cascade_property, steps);
+    // The dialog's frame is not known before it is shown: it is taken to be the main window's.
+    const QRect frame = window->frameGeometry();
+    const QSize decoration = frame.size() - window->geometry().size();
+    const QRect screen = window->screen()->availableGeometry();
+    const dialog_place::Rect placed = dialog_place::place(
+        {frame.x(), frame.y(), frame.width(), frame.height()},
+        {screen.x(), screen.y(), screen.width(), screen.height()},
+        {dialog->width() + decoration.width(), dialog->height() + decoration.height()}, steps);
+    dialog->move(placed.x, placed.y);
 }
 
 FindDialog::FindDialog(FindContext c) : context(std::move(c)), area(*context.area) {

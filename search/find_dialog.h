@@ -60,6 +60,8 @@ class FindDialog {
 
   private:
     explicit FindDialog(FindContext context);
+    // Puts the dialog, not yet shown, beside the main window.
+    void place();
     // The seams of the constructor: the grid, its two rows of fields, its row of buttons.
     QGridLayout* create_grid();
     void create_fields(QGridLayout& grid, const QString& background, const QString& text);

@@ -574,7 +574,9 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nэто папка, а не файл");
     }
     if (GetParam() == Failure::write_fails) {  // a failure for which the system gives no reason
-        EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nнеизвестная ошибка");
+        EXPECT_EQ(f.prompts.errors[0],
+                  "Ошибка|Не удалось сохранить файл:\nнеизвестная ошибка\n"
+                  "Файл на диске не изменён.");
     }
     EXPECT_EQ(read_bytes(original), "old content\n");
     EXPECT_EQ(f.app().current_file, original);
