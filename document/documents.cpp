@@ -286,7 +286,7 @@ void Documents::LoadJob::run() {
     }
     // The room must exceed what is typed later, as the component regrows a gap no larger than
     // the insertion; CR LF read as LF leaves more room still. Its pages become resident as the
-    // text fills them (patch 0016); the worker makes the document all the same.
+    // text fills them (patch 0017); the worker makes the document all the same.
     if (!loader->start(capacity)) {
         no_memory = true;
         outcome = load_stream::Outcome::stopped;

@@ -918,7 +918,7 @@ bool TextArea::Loader::add(std::string_view bytes) {
 }
 
 void TextArea::Loader::index_utf16() {
-    // Patch 0015: the loader's document is indexed without the view it is sent to.
+    // Patch 0016: the loader's document is indexed without the view it is sent to.
     constexpr unsigned allocate_loader_line_character_index = 2990;
     const std::lock_guard one_at_a_time(area.loader_making);
     area.loader_direct(area.loader_handle, allocate_loader_line_character_index,

@@ -238,7 +238,7 @@ class TextArea {
         ~Loader();  // a loader not finished is given back with what it holds
         Loader(const Loader&) = delete;
         Loader& operator=(const Loader&) = delete;
-        // Makes the document with a buffer of room for `bytes`, left unfilled (patch 0016: its
+        // Makes the document with a buffer of room for `bytes`, left unfilled (patch 0017: its
         // zeroing took 0.5 s for 1 GB and made the room resident); false when there is no
         // memory for it.
         bool start(Pos bytes);
