@@ -25,6 +25,7 @@
 #include "core/document/save_stream.h"
 #include "core/editor/longest_line.h"
 #include "core/editor/text_stats.h"
+#include "core/side_task.h"
 #include "document/document_history.h"
 #include "document/file_io.h"
 #include "document/file_names.h"
@@ -266,6 +267,9 @@ struct Documents::LoadJob : Job {
     text_stats::LongestLine longest_line;
     qint64 text_length = 0;
     qint64 read = 0;
+    // A screen reader listened when the open began: its first question needs the index of
+    // UTF-16 code units, made here rather than on the event thread.
+    bool index_utf16 = false;
 
     // On the worker: reads, checks, counts and digests the file block by block into the loader.
     void run();
@@ -285,8 +289,8 @@ void Documents::LoadJob::run() {
         return;
     }
     // The room must exceed what is typed later, as the component regrows a gap no larger than
-    // the insertion; CR LF read as LF leaves more room still. The component zero-fills it here
-    // (0.3-0.4 s for 1 GB), which is why the worker makes the document.
+    // the insertion; CR LF read as LF leaves more room still. Its pages become resident as the
+    // text fills them (patch 0017); the worker makes the document all the same.
     if (!loader->start(capacity)) {
         no_memory = true;
         outcome = load_stream::Outcome::stopped;
@@ -296,6 +300,7 @@ void Documents::LoadJob::run() {
         outcome = load_stream::Outcome::stopped;
         return;
     }
+    SideTask side;
     const load_stream::Result result = load_stream::read_text(
         [&](char* into, std::size_t room) -> std::int64_t {
             const qint64 got = read_block(read_bytes, file, into, qint64(room), error);
@@ -312,20 +317,32 @@ void Documents::LoadJob::run() {
                 return false;
             }
             // Whole characters only go in, so the counts judge each character against the one
-            // before it.
-            if (!loader->add(text)) {
+            // before it. The digest, the counts and the longest line read the piece beside its
+            // insertion, which takes longest (1 GB: 0.8 s of filling, 0.2 s of the others).
+            side.start([&] {
+                digest.add(text);
+                counter.add(text);
+                longest_line.add(text);
+            });
+            bool added = false;
+            try {
+                added = loader->add(text);
+            } catch (...) {
+                side.wait();  // the piece is read there until then
+                throw;
+            }
+            side.wait();
+            if (!added) {
                 no_memory = true;
                 return false;
             }
-            digest.add(text);
-            counter.add(text);
-            longest_line.add(text);
             text_length += qint64(text.size());
             return gate.block_done(read);
         },
         std::size_t(load_block));
     if (result.error) error = QString::fromStdString(result.error->description);
     outcome = result.outcome;
+    if (outcome == load_stream::Outcome::done && index_utf16) loader->index_utf16();
 }
 
 // The writing of a save, on its worker: the document's text is read in place, in the one or two
@@ -715,6 +732,8 @@ void Documents::open_file_by_path(const QString& file_path) {
     // and the whole history, its steps to redo included, exactly as they were. The file is read
     // once only; read again to be shown, it could have changed since it was checked.
     load->loader = host.text_area->create_loader();
+    const auto& client_active = host.text_area->accessibility_watch.client_active;
+    load->index_utf16 = client_active && client_active();
     // The worker holds the job only while it runs: the job holds the worker's future.
     try {
         load->worker = std::async(std::launch::async, [load]() mutable {
