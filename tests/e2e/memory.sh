@@ -126,36 +126,42 @@ APP=""
 rm -f "$DOC" "$TMP/original" "$TMP/copied" "$TMP/cut"
 
 # One line of 256 MiB under a 2.5 GB address-space limit: the document fits, its layout (about
-# 3 GB) does not. The program refuses the file with the reason and stays.
-LINE="$TMP/line.txt"
-head -c $((256 << 20)) /dev/zero | tr '\0' 'a' >"$LINE"
-(
-    ulimit -v 2500000
-    exec "$SKERRIN" "$LINE"
-) >"$TMP/app.log" 2>&1 &
-APP=$!
-box=""
-for _ in $(seq 600); do
-    box=$("$PY" "$HERE/a11y.py" texts "$APP" 2>/dev/null | grep -m1 '^Ошибка|' | cut -d'|' -f2-)
-    [[ -n $box ]] && break
-    kill -0 "$APP" 2>/dev/null || break
-    sleep 0.1
-done
-expected='Не удалось открыть файл:\nв файле есть строка, которую нельзя показать: на показ строки длиной 268 435 456 байт не хватает памяти (нужно около 3 072 МБ)'
-if [[ ${box//$'\u00a0'/ } == *"${expected}"* ]]; then
-    pass "a 256 MiB line under ulimit -v 2500000 is refused: \"$box\""
+# 3 GB) does not. The program refuses the file with the reason and stays. A sanitizer build maps
+# terabytes of shadow memory at start, which no address-space limit allows: there the case is left
+# to the plain build.
+if nm -D "$SKERRIN" 2>/dev/null | grep -q ' __asan_init'; then
+    echo "NOTE: the 256 MiB line under ulimit -v is left out: the program is built with AddressSanitizer"
 else
-    fail "the long line's box: \"$box\" (alive: $(kill -0 "$APP" 2>/dev/null && echo yes || echo no); log: $(tail -n3 "$TMP/app.log"))"
-fi
-rm -f "$LINE"
-w=$(for x in $(xdotool search --onlyvisible --pid "$APP" 2>/dev/null); do
-    [[ $(xdotool getwindowname "$x" 2>/dev/null) == "Ошибка" ]] && echo "$x"
-done | head -n1)
-[[ -n $w ]] && xdotool windowfocus --sync "$w" 2>/dev/null && xdotool key Return
-if main=$(wait_window "$APP" "Skerrin") && kill -0 "$APP" 2>/dev/null; then
-    pass "the program lives on with its empty window"
-else
-    fail "the program is gone or shows no window \"Skerrin\" (saw: $(titles_of "$APP"))"
+    LINE="$TMP/line.txt"
+    head -c $((256 << 20)) /dev/zero | tr '\0' 'a' >"$LINE"
+    (
+        ulimit -v 2500000
+        exec "$SKERRIN" "$LINE"
+    ) >"$TMP/app.log" 2>&1 &
+    APP=$!
+    box=""
+    for _ in $(seq 600); do
+        box=$("$PY" "$HERE/a11y.py" texts "$APP" 2>/dev/null | grep -m1 '^Ошибка|' | cut -d'|' -f2-)
+        [[ -n $box ]] && break
+        kill -0 "$APP" 2>/dev/null || break
+        sleep 0.1
+    done
+    expected='Не удалось открыть файл:\nв файле есть строка, которую нельзя показать: на показ строки длиной 268 435 456 байт не хватает памяти (нужно около 3 072 МБ)'
+    if [[ ${box//$'\u00a0'/ } == *"${expected}"* ]]; then
+        pass "a 256 MiB line under ulimit -v 2500000 is refused: \"$box\""
+    else
+        fail "the long line's box: \"$box\" (alive: $(kill -0 "$APP" 2>/dev/null && echo yes || echo no); log: $(tail -n3 "$TMP/app.log"))"
+    fi
+    rm -f "$LINE"
+    w=$(for x in $(xdotool search --onlyvisible --pid "$APP" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$x" 2>/dev/null) == "Ошибка" ]] && echo "$x"
+    done | head -n1)
+    [[ -n $w ]] && xdotool windowfocus --sync "$w" 2>/dev/null && xdotool key Return
+    if main=$(wait_window "$APP" "Skerrin") && kill -0 "$APP" 2>/dev/null; then
+        pass "the program lives on with its empty window"
+    else
+        fail "the program is gone or shows no window \"Skerrin\" (saw: $(titles_of "$APP"))"
+    fi
 fi
 
 finish
