@@ -33,7 +33,11 @@ const Sample samples[] = {
     {"punctuation and digits", "{[()]} <=> != == -> ... 1234567890 ~`!@#$%^&*_+|\\;:'\",./?"},
     {"Latin-1 and symbols", "café naïve € № © ± × ÷ — « » “ ” • ½"},
     {"spaces", "a    b     "},
-    {"combining marks", "е\xcc\x81 a\xcc\x88o"},
+    {"combining marks", "е\xcc\x81 a\xcc\x88o i\xcc\x88 j\xcc\x81"},
+    // Where the composition and local forms the shaper applies by default (GSUB "ccmp",
+    // "locl") start in DejaVu Sans Mono, the face "Consolas" comes to here: i and j (made
+    // dotless before a mark above), Ŋ and б (Sami and Serbian forms).
+    {"composition and local forms", "bij jib fix i.j Ŋŋ бабушка обоз Бб ij"},
     {"right to left", "abc שלום def سلام"},
     {"ideographs", "中文 text 日本語"},
     {"outside the Basic Multilingual Plane", "a\xf0\x9d\x90\x80 b \xf0\x9f\x98\x80"},
