@@ -180,7 +180,7 @@ void long_line_memory_bench(bench::Report& r) {
                   "%7.1f MB laid out beyond its text, %7.1f MB beyond the empty window after a "
                   "new document",
                   laid_out - text, left - window);
-    r.push_back({"long line: heap of a 20 MB line's layout, and once left", buf});
+    r.push_back({"one line of 20 MB, wrap on", buf});
 }
 bench::Registrar line_memory("long line: heap of a 20 MB line's layout, and once left",
                              long_line_memory_bench);

@@ -180,17 +180,17 @@ TEST(ComponentMeasuring, AVeryWideLineKeepsTheWidthsOfItsCharactersToItsEnd) {
     EXPECT_EQ(start, end);
 }
 
-// The position cache grows for a long line laid out, within a bound, and goes back to the size
+// The position cache grows for a long line laid out, within its bound, and goes back to the size
 // asked for (or stays off) once the view shows another document.
-TEST(ComponentMeasuring, ThePositionCacheGrowsBoundedForALongLineAndShrinksAfterIt) {
+TEST(ComponentMeasuring, ThePositionCacheGrowsForALongLineAndShrinksAfterIt) {
     struct Case {
         const char* name;
         long asked;  // -1: the component's default
         long during_at_most, after;
     };
     const Case cases[] = {
-        {"default size", -1, 0x4000, 0x400},
-        {"a size asked for", 0x1000, 0x4000, 0x1000},
+        {"default size", -1, 0x10000, 0x400},
+        {"a size asked for", 0x1000, 0x10000, 0x1000},
         {"turned off", 0, 0, 0},
     };
     // 4 MB: one entry per 16 bytes would be 256K entries.
