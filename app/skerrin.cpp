@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QIcon>
 #include <QImageReader>
@@ -21,6 +20,7 @@
 #include "appearance/lazy_styler.h"
 #include "appearance/theme.h"
 #include "document/document_history.h"
+#include "document/file_names.h"
 #include "editor/pane.h"
 
 Skerrin::Skerrin(QMainWindow* window, Setup setup)
@@ -58,11 +58,16 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
       syntax_colors(theme->syntax_colors),
       prompts(std::move(setup.prompts)),
       write_bytes(std::move(setup.write_bytes)),
+      read_bytes(std::move(setup.read_bytes)),
       arguments(std::move(setup.arguments)) {
     fill_with_qt_dialogs(prompts, root);
     if (!write_bytes)
         write_bytes = [](QIODevice& device, const char* data, qint64 size) {
             return device.write(data, size) == size;
+        };
+    if (!read_bytes)
+        read_bytes = [](QIODevice& device, char* data, qint64 size) {
+            return device.read(data, size);
         };
     root->setWindowTitle(QStringLiteral("Skerrin"));
     size_first_window(root);
@@ -96,7 +101,7 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     });
     guard_session_end(*this);
     name_for_screen_readers(*this);
-    if (!arguments.isEmpty() && QFileInfo::exists(arguments.first()))
+    if (!arguments.isEmpty() && file_names::examine(arguments.first()).exists)
         open_file_by_path(arguments.first());
 }
 

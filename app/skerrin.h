@@ -53,6 +53,8 @@ class Skerrin {
         std::function<std::string()> read_system_theme;  // empty: the platform's reader
         // Writes one block of a file being saved; empty: the device's own write.
         std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+        // Reads from a file being opened; empty: the device's own read.
+        std::function<qint64(QIODevice&, char*, qint64)> read_bytes;
     };
 
     // Runs the whole start-up order on `root`; returns only when the object is complete.
@@ -148,6 +150,7 @@ class Skerrin {
     // --- Plumbing ---------------------------------------------------------------------------
     Prompts prompts;
     std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    std::function<qint64(QIODevice&, char*, qint64)> read_bytes;
     std::unique_ptr<LazyStyler> styler;
     // Runs the given refreshes of the editor pane, in their fixed order.
     void refresh(Refreshes which);

@@ -32,6 +32,7 @@ void Skerrin::create_documents() {
     host.write_bytes = [this](QIODevice& device, const char* data, qint64 size) {
         return write_bytes(device, data, size);
     };
+    host.read_bytes = [this] { return read_bytes; };
     // Each hook asks the program's own at the time of asking: tests replace them meanwhile.
     DocumentPrompts asks;
     asks.open_path = [this] { return prompts.open_path(); };

@@ -8,10 +8,40 @@ import subprocess
 import time
 
 
+# The last CPU time read of every thread seen, by process: a thread that has ended keeps its
+# share of the total.
+_thread_ns = {}
+
+
 def cpu_ns(pid):
-    """The CPU time the process has used so far, in nanoseconds."""
-    with open(f"/proc/{pid}/schedstat") as f:
-        return int(f.read().split()[0])
+    """The CPU time the whole process (every thread: the loader's workers too) has used so far,
+    in nanoseconds. /proc/PID/schedstat alone is the main thread's: a load on worker threads read
+    as idle. /proc/PID/stat counts ended threads too, but in ticks of 10 ms."""
+    seen = _thread_ns.setdefault(pid, {})
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        tids = []
+    for tid in tids:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                seen[tid] = int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # ended between the listing and the read: its last reading stands
+    return sum(seen.values())
+
+
+def physical_references(path):
+    """The machine's own pace on PATH, from the page cache, in seconds: a plain read (cat) and a
+    line count (wc -l), each the best of three."""
+    def best(cmd):
+        times = []
+        for _ in range(3):
+            t = time.monotonic()
+            subprocess.run(cmd, stdout=subprocess.DEVNULL, check=True)
+            times.append(time.monotonic() - t)
+        return min(times)
+    return best(["cat", path]), best(["wc", "-l", path])
 
 
 def settle(pid, quiet_s, since=None):

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -26,8 +25,10 @@
 #include "core/document/save_stream.h"
 #include "core/editor/longest_line.h"
 #include "core/editor/text_stats.h"
+#include "core/side_task.h"
 #include "document/document_history.h"
 #include "document/file_io.h"
+#include "document/file_names.h"
 #include "document/save_target.h"
 #include "document/system_error.h"
 #include "editor/change_tracker.h"
@@ -60,13 +61,12 @@ char* volatile allocation_probe = nullptr;
 
 // Opens `path` for reading, refusing what file_io::refusal refuses.
 bool open_for_reading(const QString& path, QFile& file, QString& error) {
-    if (const auto refused = file_io::refusal(QFileInfo(path), TextArea::max_length)) {
+    if (const auto refused = file_io::refusal(file_names::examine(path), TextArea::max_length)) {
         error = *refused;
         return false;
     }
-    file.setFileName(path);
     system_error::clear();
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file_names::open(file, path, QIODevice::ReadOnly)) {
         error = file_io::system_failure();
         return false;
     }
@@ -79,12 +79,13 @@ bool open_for_reading(const QString& path, QFile& file, QString& error) {
     return true;
 }
 
-// Reads up to `room` bytes at `into`; -1 on a read error.
-qint64 read_block(QFile& file, char* into, qint64 room, QString& error) {
+// Reads up to `room` bytes at `into` through `read_bytes`; -1 on a read error.
+qint64 read_block(const DocumentsHost::ReadBytes& read_bytes, QFile& file, char* into, qint64 room,
+                  QString& error) {
     qint64 filled = 0;
     while (filled < room) {
         system_error::clear();
-        const qint64 got = file.read(into + filled, room - filled);
+        const qint64 got = read_bytes(file, into + filled, room - filled);
         if (got < 0) {
             error = file_io::system_failure();
             return -1;
@@ -107,10 +108,10 @@ class ProgressReport {
         shown =
             long_work && prompts.progress_start && prompts.progress_step && prompts.progress_end;
         if (shown)
-            prompts.progress_start(
-                what + QStringLiteral(" файл «") +
-                QString::fromStdString(file_format::base_name(path.toStdString())) +
-                QStringLiteral("»"));
+            prompts.progress_start(what + QStringLiteral(" файл «") +
+                                   QString::fromStdString(file_format::base_name(
+                                       file_names::shown(path).toStdString())) +
+                                   QStringLiteral("»"));
     }
     ~ProgressReport() { end(); }
     // Hides the dialog. The report itself lives on with its work: a step that a hook ended
@@ -249,7 +250,11 @@ struct Documents::LoadJob : Job {
     using Job::Job;
     QString path;
     QFile file;
+    DocumentsHost::ReadBytes read_bytes;
     qint64 file_size = 0;
+    // False for a file of /proc or /sys, whose size says nothing of what a read gives: it is
+    // read to its end, and only its time of change tells whether it changed meanwhile.
+    bool size_exact = true;
     QDateTime modified;
     std::unique_ptr<TextArea::Loader> loader;
 
@@ -262,6 +267,9 @@ struct Documents::LoadJob : Job {
     text_stats::LongestLine longest_line;
     qint64 text_length = 0;
     qint64 read = 0;
+    // A screen reader listened when the open began: its first question needs the index of
+    // UTF-16 code units, made here rather than on the event thread.
+    bool index_utf16 = false;
 
     // On the worker: reads, checks, counts and digests the file block by block into the loader.
     void run();
@@ -281,8 +289,8 @@ void Documents::LoadJob::run() {
         return;
     }
     // The room must exceed what is typed later, as the component regrows a gap no larger than
-    // the insertion; CR LF read as LF leaves more room still. The component zero-fills it here
-    // (0.3-0.4 s for 1 GB), which is why the worker makes the document.
+    // the insertion; CR LF read as LF leaves more room still. Its pages become resident as the
+    // text fills them (patch 0017); the worker makes the document all the same.
     if (!loader->start(capacity)) {
         no_memory = true;
         outcome = load_stream::Outcome::stopped;
@@ -292,11 +300,12 @@ void Documents::LoadJob::run() {
         outcome = load_stream::Outcome::stopped;
         return;
     }
+    SideTask side;
     const load_stream::Result result = load_stream::read_text(
         [&](char* into, std::size_t room) -> std::int64_t {
-            const qint64 got = read_block(file, into, qint64(room), error);
+            const qint64 got = read_block(read_bytes, file, into, qint64(room), error);
             if (got > 0) read += got;
-            if (read > file_size) {
+            if (size_exact && read > file_size) {
                 error = changed_while_read();
                 return -1;
             }
@@ -308,20 +317,32 @@ void Documents::LoadJob::run() {
                 return false;
             }
             // Whole characters only go in, so the counts judge each character against the one
-            // before it.
-            if (!loader->add(text)) {
+            // before it. The digest, the counts and the longest line read the piece beside its
+            // insertion, which takes longest (1 GB: 0.8 s of filling, 0.2 s of the others).
+            side.start([&] {
+                digest.add(text);
+                counter.add(text);
+                longest_line.add(text);
+            });
+            bool added = false;
+            try {
+                added = loader->add(text);
+            } catch (...) {
+                side.wait();  // the piece is read there until then
+                throw;
+            }
+            side.wait();
+            if (!added) {
                 no_memory = true;
                 return false;
             }
-            digest.add(text);
-            counter.add(text);
-            longest_line.add(text);
             text_length += qint64(text.size());
             return gate.block_done(read);
         },
         std::size_t(load_block));
     if (result.error) error = QString::fromStdString(result.error->description);
     outcome = result.outcome;
+    if (outcome == load_stream::Outcome::done && index_utf16) loader->index_utf16();
 }
 
 // The writing of a save, on its worker: the document's text is read in place, in the one or two
@@ -394,7 +415,8 @@ class SaveDevice : public QIODevice {
 };
 
 QString shown(const QString& path) {
-    return QStringLiteral("«") + QDir::toNativeSeparators(path) + QStringLiteral("»");
+    return QStringLiteral("«") + QDir::toNativeSeparators(file_names::shown(path)) +
+           QStringLiteral("»");
 }
 
 QString old_file_kept() {
@@ -633,8 +655,8 @@ void Documents::shut_down() {
 }
 
 void Documents::set_title_for(const QString& path) {
-    host.set_title(QStringLiteral("Skerrin - ") +
-                   QString::fromStdString(file_format::base_name(path.toStdString())));
+    host.set_title(QStringLiteral("Skerrin - ") + QString::fromStdString(file_format::base_name(
+                                                      file_names::shown(path).toStdString())));
 }
 
 void Documents::mark_saved(const text_digest::Digest& written) {
@@ -696,7 +718,9 @@ void Documents::open_file_by_path(const QString& file_path) {
         return;
     }
     load->path = file_path;
+    load->read_bytes = host.read_bytes();
     load->file_size = load->file.size();
+    load->size_exact = file_names::size_is_exact(load->file);
     // A file that another program writes meanwhile would load as a mix of its old and new text:
     // its size and time of change are asked again once it has been read.
     load->modified = load->file.fileTime(QFileDevice::FileModificationTime);
@@ -708,6 +732,8 @@ void Documents::open_file_by_path(const QString& file_path) {
     // and the whole history, its steps to redo included, exactly as they were. The file is read
     // once only; read again to be shown, it could have changed since it was checked.
     load->loader = host.text_area->create_loader();
+    const auto& client_active = host.text_area->accessibility_watch.client_active;
+    load->index_utf16 = client_active && client_active();
     // The worker holds the job only while it runs: the job holds the worker's future.
     try {
         load->worker = std::async(std::launch::async, [load]() mutable {
@@ -778,7 +804,8 @@ void Documents::load_ended(LoadJob& load) {
     QString error;
     switch (load.outcome) {
         case load_stream::Outcome::done:
-            if (load.read != load.file_size || load.file.size() != load.file_size ||
+            if ((load.size_exact &&
+                 (load.read != load.file_size || load.file.size() != load.file_size)) ||
                 load.file.fileTime(QFileDevice::FileModificationTime) != load.modified)
                 error = changed_while_read();
             break;

@@ -49,6 +49,11 @@ struct DocumentsHost {
     std::function<void()> work_ended;
     // Writes one block of a file being saved, on the save's worker thread.
     std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    // What reads a file being opened, on the open's worker thread, as QIODevice::read does: a
+    // copy for each open, since a cancelled one runs on by itself, past the end of this object
+    // if need be.
+    using ReadBytes = std::function<qint64(QIODevice&, char*, qint64)>;
+    std::function<ReadBytes()> read_bytes;
 };
 
 class Documents {

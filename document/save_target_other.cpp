@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "document/file_names.h"
+
 namespace save_target {
 
 namespace {
@@ -29,7 +31,7 @@ long retried(Call call) {
 
 Target examine(const QString& path) {
     Target target;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = file_names::to_native(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
         // Nothing there yet is no failure: the file is made. A path that cannot lead anywhere
@@ -62,8 +64,8 @@ long open_existing(const QString& path, Handle& handle, bool& not_regular) {
     not_regular = false;
     // O_NONBLOCK: a pipe put at the path since it was examined fails at once (ENXIO without a
     // reader) instead of blocking until a reader comes, who would then be fed the text.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(file_names::to_native(path).constData(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENXIO) not_regular = true;
         return errno;
@@ -82,7 +84,7 @@ long open_existing(const QString& path, Handle& handle, bool& not_regular) {
 
 long create_new(const QString& path, bool private_to_user, Handle& handle) {
     const int fd =
-        ::open(QFile::encodeName(path).constData(),
+        ::open(file_names::to_native(path).constData(),
                O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, private_to_user ? 0600 : 0666);
     if (fd < 0) return errno;
     handle = fd;
@@ -137,7 +139,7 @@ long close(Handle handle) {
 }
 
 void remove(const QString& path) {
-    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(file_names::to_native(path).constData());
 }
 
 bool adopt(Handle handle, const Target& target) {
@@ -157,12 +159,13 @@ bool adopt(Handle handle, const Target& target) {
 
 long replace(const QString& made, const QString& target, Left& left) {
     left = Left::old_file;
-    if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(file_names::to_native(made).constData(),
+                 file_names::to_native(target).constData()) != 0)
         return errno;
     left = Left::new_file;
     // The new name is on the disk only once the folder is: a crash before would bring back the
     // old file, or, for a new one, no file at all.
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray folder = file_names::to_native(QFileInfo(target).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     long code = retried([&] { return ::fsync(fd); });

@@ -112,6 +112,7 @@ AreaLink::AreaLink(TextArea& a, std::function<bool()> m)
                 // An index kept from a time a client was active goes once no one asks.
                 if (!client_active()) area.drop_utf16_index();
             },
+        .client_active = [] { return client_active(); },
     };
 }
 

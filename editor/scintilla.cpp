@@ -218,8 +218,6 @@ void TextArea::connect_notifications() {
                     if (on_new_edit) on_new_edit();
                 }
             }
-            // What stands before an edit keeps its code units.
-            if (utf16_anchor.pos > position) utf16_anchor = {};
             if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
                 if (accessibility_watch.before_insert)
                     accessibility_watch.before_insert(position, length);
@@ -229,6 +227,11 @@ void TextArea::connect_notifications() {
                     accessibility_watch.before_delete(position, length);
                 if (on_before_delete) on_before_delete(position, length);
             }
+            // What stands before an edit keeps its code units. Dropped only now: until the edit
+            // is made the anchor is still exact, and the watch's count for this edit starts
+            // from it. Undoing a replace all walks its edits backwards, and on a long line each
+            // would otherwise count from the line's start (quadratic on 20 MB).
+            if (utf16_anchor.pos > position) utf16_anchor = {};
         });
     auto* input = new InputEvents(context.get(), *this);
     sci->installEventFilter(input);
@@ -912,6 +915,15 @@ TextArea::Loader::~Loader() {
 
 bool TextArea::Loader::add(std::string_view bytes) {
     return loader->AddData(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())) == 0;
+}
+
+void TextArea::Loader::index_utf16() {
+    // Patch 0016: the loader's document is indexed without the view it is sent to.
+    constexpr unsigned allocate_loader_line_character_index = 2990;
+    const std::lock_guard one_at_a_time(area.loader_making);
+    area.loader_direct(area.loader_handle, allocate_loader_line_character_index,
+                       reinterpret_cast<std::uintptr_t>(loader),
+                       QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
 }
 
 TextArea::Document TextArea::Loader::finish() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -51,6 +52,11 @@ class FindDialog {
     void find_next();
     void replace_current();
     void replace_all();
+
+    // Replace all puts matches less than this many bytes apart into one edit, while its new text
+    // stays within `replace_edit_size` bytes.
+    std::size_t replace_join_gap = 256;
+    std::size_t replace_edit_size = 64 * 1024;
 
   private:
     explicit FindDialog(FindContext context);

@@ -681,4 +681,40 @@ TEST(AccessibleText, ADocumentKeepsItsIndexWhileAClientAsks) {
     EXPECT_FALSE(f.area().keeps_utf16_index());
 }
 
+TEST(AccessibleText, AnOpenWithAClientListeningMakesTheIndexOnItsWorker) {
+    // The first question after an open would make the index of code units on the event thread
+    // (0.2 s per 100 MB): with a client listening when the open begins, the load's worker has
+    // made it by the time the document is shown, and the answers count in it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ab\n\xD0\xB6\xF0\x9F\x98\x80\ncd");
+    }
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "a client listens" : "no client");
+        EditorFixture f;
+        QAccessible::setActive(listening);
+        // Asked the moment the document is shown, before any question or caret report.
+        auto& watch = f.area().accessibility_watch;
+        bool indexed_when_shown = false;
+        watch.document_shown = [&, shown = watch.document_shown] {
+            indexed_when_shown = f.area().keeps_utf16_index();
+            shown();
+        };
+        f.app().open_file_by_path(path);
+        SkerrinInternals::wait_for_work(f.app());
+        f.settle();
+        EXPECT_EQ(indexed_when_shown, listening);
+        EXPECT_EQ(f.area().keeps_utf16_index(), listening);
+        if (listening) {
+            ASSERT_NE(text_of(f), nullptr);
+            EXPECT_EQ(text_of(f)->characterCount(), 9);
+            EXPECT_EQ(text_of(f)->text(3, 6), QString::fromUtf8("\xD0\xB6\xF0\x9F\x98\x80"));
+        }
+        QAccessible::setActive(false);
+    }
+}
+
 }  // namespace
