@@ -1,5 +1,6 @@
 // The application object: owns the main window's widgets and all state for the whole run.
-// Each operation is defined in the folder of the subsystem that owns it.
+// Its operations are defined in app/ (operations.cpp, menu.cpp, skerrin_documents.cpp), each
+// handing the work to the subsystem that owns it.
 #pragma once
 
 #include <QByteArray>
@@ -20,7 +21,6 @@
 class QAction;
 class QIODevice;
 class QKeyEvent;
-class QAction;
 class QMenu;
 class QMenuBar;
 class QObject;

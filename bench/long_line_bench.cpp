@@ -1,6 +1,7 @@
 // One keystroke in the middle of a single very long line, wrap off and on: the key's press, its
 // release and the paint that follows, each timed, since a window is frozen for as long as the
 // longest of them.
+#include <malloc.h>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
@@ -148,5 +149,40 @@ void long_line_bench(bench::Report& r) {
 }
 
 bench::Registrar line("long line: keystroke in the middle, until painted", long_line_bench);
+
+// The heap the component's caches of measured pieces hold: laid out with wrap on (every piece of
+// the line), in a family whose ligatures send the pieces that hold an f to QTextLayout and so to
+// the position cache, then after the view shows a new empty document. Heap in use (glibc's
+// count), since freed small blocks need not leave the resident set.
+double heap_mb() {
+    return static_cast<double>(mallinfo2().uordblks) / (1 << 20);
+}
+
+void long_line_memory_bench(bench::Report& r) {
+    bench::Window w;
+    apply_cache_settings(w.area());
+    const QByteArray family = qgetenv("SKERRIN_LONG_LINE_FONT");
+    w.area().set_font(family.isEmpty() ? "DejaVu Sans" : family.toStdString(), 10);
+    w.area().set_wrap(true);
+    const double window = heap_mb();
+    w.area().add_text(random_words(20u << 20));
+    const double text = heap_mb();
+    w.idle();
+    const double laid_out = heap_mb();
+    TextArea::Document doc = w.area().create_document();
+    w.area().leave_document();
+    w.area().show_document(doc, {});
+    w.area().release(doc);
+    w.idle();
+    const double left = heap_mb();
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "%7.1f MB laid out beyond its text, %7.1f MB beyond the empty window after a "
+                  "new document",
+                  laid_out - text, left - window);
+    r.push_back({"one line of 20 MB, wrap on", buf});
+}
+bench::Registrar line_memory("long line: heap of a 20 MB line's layout, and once left",
+                             long_line_memory_bench);
 
 }  // namespace

@@ -188,7 +188,6 @@ void TextArea::configure_colouring() {
     for (int kind = 1; kind <= colour_kinds; ++kind)
         send(QsciScintillaBase::SCI_INDICSETSTYLE, first_colour_mark + kind - 1,
              QsciScintillaBase::INDIC_TEXTFORE);
-    send(QsciScintillaBase::SCI_SETLEXER, 0);
     // Selected text keeps its style's text colour; only the background marks the selection.
     send(QsciScintillaBase::SCI_SETSELFORE, 0, 0);
     send(QsciScintillaBase::SCI_SETSELBACK, 1, static_cast<std::intptr_t>([] {
@@ -664,7 +663,8 @@ int TextArea::style_size(int style) const {
     return static_cast<int>(send(QsciScintillaBase::SCI_STYLEGETSIZE, style));
 }
 void TextArea::set_font(const std::string& family, int points) {
-    for (int style : {static_cast<int>(QsciScintillaBase::STYLE_DEFAULT), 0, 1, 2, 3}) {
+    // Every byte keeps style 0 (the text is coloured by marks), so no other style is drawn.
+    for (int style : {static_cast<int>(QsciScintillaBase::STYLE_DEFAULT), 0}) {
         send(QsciScintillaBase::SCI_STYLESETFONT, style,
              reinterpret_cast<std::intptr_t>(family.c_str()));
         send(QsciScintillaBase::SCI_STYLESETSIZE, style, points);

@@ -27,8 +27,9 @@ class TextArea {
   public:
     // ---- The widget and its limits.
     // Creates the editing widget as a child of `parent`, configured for this program: UTF-8,
-    // LF line ends, no margins, no horizontal scroll bar, container styling, tabs of 8, and only
-    // before-change notifications (see the .cpp for why). One selection of one stretch and
+    // LF line ends, no margins, no horizontal scroll bar, container styling, tab stops as near to
+    // 8 widths of the digit 0 as whole spaces allow (set_font), and only before-change
+    // notifications (see the .cpp for why). One selection of one stretch and
     // insertion only: no menu of its own, no rectangular or multiple selections, no overtype.
     explicit TextArea(QWidget* parent);
     // Disconnects from the widget, which its parent may keep a little longer.

@@ -33,7 +33,11 @@ const Sample samples[] = {
     {"punctuation and digits", "{[()]} <=> != == -> ... 1234567890 ~`!@#$%^&*_+|\\;:'\",./?"},
     {"Latin-1 and symbols", "café naïve € № © ± × ÷ — « » “ ” • ½"},
     {"spaces", "a    b     "},
-    {"combining marks", "е\xcc\x81 a\xcc\x88o"},
+    {"combining marks", "е\xcc\x81 a\xcc\x88o i\xcc\x88 j\xcc\x81"},
+    // Where the composition and local forms the shaper applies by default (GSUB "ccmp",
+    // "locl") start in DejaVu Sans Mono, the face "Consolas" comes to here: i and j (made
+    // dotless before a mark above), Ŋ and б (Sami and Serbian forms).
+    {"composition and local forms", "bij jib fix i.j Ŋŋ бабушка обоз Бб ij"},
     {"right to left", "abc שלום def سلام"},
     {"ideographs", "中文 text 日本語"},
     {"outside the Basic Multilingual Plane", "a\xf0\x9d\x90\x80 b \xf0\x9f\x98\x80"},
@@ -174,6 +178,40 @@ TEST(ComponentMeasuring, AVeryWideLineKeepsTheWidthsOfItsCharactersToItsEnd) {
     }
     ASSERT_GT(x(last) - x(0), 1 << 24);
     EXPECT_EQ(start, end);
+}
+
+// The position cache grows for a long line laid out, within its bound, and goes back to the size
+// asked for (or stays off) once the view shows another document.
+TEST(ComponentMeasuring, ThePositionCacheGrowsForALongLineAndShrinksAfterIt) {
+    struct Case {
+        const char* name;
+        long asked;  // -1: the component's default
+        long during_at_most, after;
+    };
+    const Case cases[] = {
+        {"default size", -1, 0x10000, 0x400},
+        {"a size asked for", 0x1000, 0x10000, 0x1000},
+        {"turned off", 0, 0, 0},
+    };
+    // 4 MB: one entry per 16 bytes would be 256K entries.
+    std::string line;
+    while (line.size() < (4u << 20)) line += "office fluffy def handle(request, value=None) ";
+    for (const Case& c : cases) {
+        QsciScintillaBase sci;
+        sci.resize(800, 300);
+        send(sci, QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
+        if (c.asked >= 0) send(sci, QsciScintillaBase::SCI_SETPOSITIONCACHE, c.asked);
+        send(sci, QsciScintillaBase::SCI_SETTEXT, 0, reinterpret_cast<long>(line.c_str()));
+        sci.show();
+        send(sci, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, static_cast<long>(line.size()));
+        const long during = send(sci, QsciScintillaBase::SCI_GETPOSITIONCACHE);
+        EXPECT_LE(during, c.during_at_most) << c.name;
+        if (c.asked != 0) {
+            EXPECT_GT(during, 0x1000) << c.name << ": it grows for the line";
+        }
+        send(sci, QsciScintillaBase::SCI_SETDOCPOINTER, 0, 0);  // a new empty document
+        EXPECT_EQ(send(sci, QsciScintillaBase::SCI_GETPOSITIONCACHE), c.after) << c.name;
+    }
 }
 
 }  // namespace
