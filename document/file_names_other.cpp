@@ -99,7 +99,7 @@ QByteArray to_native(const QString& path) {
 }
 
 QString from_url(const QUrl& url) {
-    const QString path = url.toLocalFile();
+    QString path = url.toLocalFile();
     // A link to another host ("file://host/folder") stays as Qt gives it ("//host/folder").
     if (!url.host().isEmpty() || !path.contains(QChar::ReplacementCharacter)) return path;
     return from_native(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
