@@ -2,8 +2,6 @@
 // window takes its events, and what a user presses meanwhile changes nothing of the document.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -21,6 +19,7 @@
 #include "core/document/text_digest.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
+#include "support/hard_link.h"
 #include "support/internals.h"
 
 namespace {
@@ -215,9 +214,7 @@ TEST(ClosingDuringASave, StopsWhereItCanThenGuards) {
         const QString path = dir.filePath("doc.py");
         write_file(path, "old");
         if (in_place) {
-            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
-                             QFile::encodeName(dir.filePath("second.py")).constData()),
-                      0);
+            ASSERT_TRUE(make_hard_link(path, dir.filePath("second.py")));
         }
         EditorFixture f;
         f.app().open_file_by_path(path);
