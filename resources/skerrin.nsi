@@ -3,6 +3,8 @@
 ; scripts/windows.sh with makensis -DVERSION=... -DSOURCE=<folder> -DLICENSE=... -DOUTFILE=...
 ; -DFILES=<the Delete and RMDir lines of the folder's files, made by the script>
 Unicode true
+; 64-bit, like the program: Wine without its 32-bit half runs no 32-bit installer.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true

@@ -231,8 +231,8 @@ TEST(ProgressDialog, OnceTheSaveCannotStopNothingStopsIt) {
     r.f.finish_work();
     ASSERT_TRUE(when.acted);
     EXPECT_TRUE(still_shown);
-    EXPECT_TRUE(read_bytes(path) == text);
-    EXPECT_TRUE(read_bytes(dir.filePath("other_name.py")) == text);
+    EXPECT_TRUE(read_bytes(path) == on_disk(text));
+    EXPECT_TRUE(read_bytes(dir.filePath("other_name.py")) == on_disk(text));
     EXPECT_TRUE(SkerrinInternals::document_is_saved(r.f.app()));
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/document/text_digest.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/hard_link.h"
 #include "support/internals.h"
@@ -160,7 +161,7 @@ TEST(KeysDuringASave, TypingChangesNeitherTheDocumentNorTheFile) {
     const std::string shown = f.area().text();
     EXPECT_EQ(shown.size(), text.size());
     EXPECT_TRUE(shown == "old" + text.substr(3));
-    EXPECT_TRUE(read_file(path) == shown);
+    EXPECT_TRUE(read_file(path) == on_disk(shown));
     EXPECT_TRUE(SkerrinInternals::document_is_saved(f.app()));
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(shown));
     EXPECT_EQ(f.prompts.save_dialogs, 0);
@@ -200,7 +201,7 @@ TEST(PaintingDuringASave, LeavesTheFileWritten) {
     EXPECT_GE(steps, 2);
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_TRUE(f.area().text() == shown);
-    EXPECT_TRUE(read_file(path) == shown) << "the file differs from the document";
+    EXPECT_TRUE(read_file(path) == on_disk(shown)) << "the file differs from the document";
     EXPECT_TRUE(SkerrinInternals::document_is_saved(f.app()));
 }
 
@@ -240,7 +241,7 @@ TEST(ClosingDuringASave, StopsWhereItCanThenGuards) {
         EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
         EXPECT_TRUE(f.area().text() == shown);
         if (in_place) {
-            EXPECT_TRUE(read_file(path) == shown);
+            EXPECT_TRUE(read_file(path) == on_disk(shown));
             EXPECT_TRUE(f.prompts.questions.isEmpty());
             EXPECT_FALSE(f.window().isVisible());
         } else {
