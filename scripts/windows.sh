@@ -93,5 +93,5 @@ log "folder $(size "$dist/Skerrin"), zip $(size "$zip_file"), installer $(size "
 
 # 5. The tests under Wine.
 log "tests under Wine"
+# Its tally ("N passed, N failed") is the last line printed.
 SKERRIN_WINDOWS_PREFIX="$prefix" bash "$root/tests/windows/run.sh" "$build" "$dist/Skerrin" "$installer"
-log "done"

@@ -7,7 +7,7 @@ program_files=$(wine cmd /c echo '%ProgramW6432%' 2>/dev/null | tr -d '\r')
 installed=$(winepath -u "$program_files\\Skerrin" 2>/dev/null)
 start_menu=$(winepath -u "$(wine cmd /c echo '%ProgramData%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs" 2>/dev/null)
 
-if timeout 120 wine "$INSTALLER" /S >"$TMP/setup.log" 2>&1 && wineserver -w &&
+if timeout 120 wine "$INSTALLER" /S >"$TMP/setup.log" 2>&1 &&
     [[ -f $installed/skerrin.exe && -f $installed/uninstall.exe ]]; then
     pass "the installer puts skerrin.exe into $program_files\\Skerrin silently ($(find "$installed" -type f | wc -l) files)"
 else
@@ -25,22 +25,19 @@ wine reg query "$UNINSTALL_KEY" /v DisplayName >/dev/null 2>&1 &&
 
 DOC2="$TMP/installed.txt"
 printf 'abc\r\n' >"$DOC2"
-wine "$installed/skerrin.exe" "$(winpath "$DOC2")" >"$TMP/installed.log" 2>&1 &
-APP_PID=$!
-if W=$(wait_title "Skerrin - installed.txt"); then
+if start_exe "$installed/skerrin.exe" "$DOC2"; then
     pass "the installed program starts on a file"
 else
     fail "the installed program should show \"Skerrin - installed.txt\" (saw: $(visible_titles))"
 fi
-kill "$APP_PID" 2>/dev/null
-wine taskkill /f /im skerrin.exe >/dev/null 2>&1
-wait "$APP_PID" 2>/dev/null
-APP_PID=""
-wineserver -w
+stop_exe
 
 timeout 120 wine "$installed/uninstall.exe" /S >"$TMP/uninstall.log" 2>&1
-# The uninstaller copies itself away and runs from there: wait for every process of the prefix.
-wineserver -w
+# The uninstaller copies itself away and runs from there, after the first one has returned.
+for _ in $(seq 300); do
+    [[ -e $installed ]] || break
+    sleep 0.1
+done
 left=""
 [[ -e $installed ]] && left+="the folder ($(find "$installed" | head -3 | tr '\n' ' ')) "
 [[ -e $start_menu/Skerrin.lnk ]] && left+="the Start menu entry "

@@ -37,6 +37,20 @@ wait_bytes() {
     return 1
 }
 bytes_of() { od -An -c "$1" 2>/dev/null | tr -s ' '; }
+# Starts the program EXE on FILE in the background (APP_PID) and waits for its window "Skerrin -
+# <FILE's name>": sets W, or returns 1.
+start_exe() {
+    wine "$1" "$(winpath "$2")" >"$TMP/app.log" 2>&1 &
+    APP_PID=$!
+    W=$(wait_title "Skerrin - ${2##*/}")
+}
+# Ends the program, however it stands (a question open, say).
+stop_exe() {
+    kill "$APP_PID" 2>/dev/null
+    wine taskkill /f /im skerrin.exe >/dev/null 2>&1
+    wait "$APP_PID" 2>/dev/null
+    APP_PID=""
+}
 
 # --help and --version on the console the program was started from.
 for option in --help --version; do
@@ -56,9 +70,7 @@ done
 DOC="$TMP/Проба.py"
 printf 'x = 1\r\n' >"$DOC"
 launched=$EPOCHREALTIME
-wine "$SKERRIN" "$(winpath "$DOC")" >"$TMP/app.log" 2>&1 &
-APP_PID=$!
-if W=$(wait_title "Skerrin - Проба.py"); then
+if start_exe "$SKERRIN" "$DOC"; then
     pass "the window \"Skerrin - Проба.py\" appears ($(awk -v a="$launched" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s)"
 else
     fail "a window titled \"Skerrin - Проба.py\" should appear (saw: $(visible_titles); log: $(tail -n3 "$TMP/app.log"))"
@@ -161,7 +173,4 @@ if [[ -n $asked ]]; then
 else
     fail "closing with unsaved text should ask in Russian (saw: $(visible_titles))"
 fi
-kill "$APP_PID" 2>/dev/null
-wine taskkill /f /im skerrin.exe >/dev/null 2>&1
-wait "$APP_PID" 2>/dev/null
-APP_PID=""
+stop_exe

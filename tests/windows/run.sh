@@ -52,6 +52,10 @@ reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Consolas /t REG_SZ /d "DejaVu
 THEME_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 reg add "$THEME_KEY" /v AppsUseLightTheme /t REG_DWORD /d 0 /f
 wineserver -w
+# The server stays up for the whole run, with the prefix's own processes started once here:
+# otherwise the first two tests CTest starts take 30-35 s each (0.6 s alone), whichever they are.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1
 pass "a Wine prefix of its own ($(awk -v a="$booted" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }') s)"
 
 # The test programs in the build tree find the toolkit's DLLs and the compiler's through WINEPATH.
@@ -72,7 +76,10 @@ suite_started=$EPOCHREALTIME
 # offscreen plugin a folder of DejaVu fonts instead (QT_QPA_FONTDIR), the columns come to 400
 # and Consolas is no longer replaced, so the tab stops go wrong.
 skip='^FindDialog\.(LaysOutTheGridWithItsMargins|ButtonsInOrderWithFivePixelsEachSide)$'
-ctest --test-dir "$BUILD" -j "$jobs" --timeout 120 --output-on-failure -E "$skip" >"$TMP/ctest.log" 2>&1
+# A test that fails is run once more: seldom (once in about 5000 here) a Wine process ends at its
+# start, in 0.01 s and with no output; a second failure stands. The log names each retry.
+ctest --test-dir "$BUILD" -j "$jobs" --timeout 120 --output-on-failure -E "$skip" \
+    --repeat until-pass:2 >"$TMP/ctest.log" 2>&1
 summary=$(grep -E "tests passed|tests failed" "$TMP/ctest.log" | tail -1)
 suite_time=$(awk -v a="$suite_started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }')
 cp "$TMP/ctest.log" "$BUILD/ctest-wine.log"
