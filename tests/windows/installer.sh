@@ -28,7 +28,7 @@ printf 'abc\r\n' >"$DOC2"
 if start_exe "$installed/skerrin.exe" "$DOC2"; then
     pass "the installed program starts on a file"
 else
-    fail "the installed program should show \"Skerrin - installed.txt\" (saw: $(visible_titles))"
+    fail "the installed program should show \"Skerrin - installed.txt\" (saw: $(titles_of "$APP_PID"))"
 fi
 stop_exe
 

@@ -6,26 +6,6 @@ export LANG=C.UTF-8
 K_A=38 K_S=39 K_Z=52 K_I=31 K_F=41
 K_RETURN=36
 
-# The id of the visible window whose title is exactly TITLE, waiting up to 20 s for it.
-wait_title() {
-    local title=$1 w
-    for _ in $(seq 200); do
-        for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-            if [[ $(xdotool getwindowname "$w" 2>/dev/null) == "$title" ]]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-visible_titles() {
-    local w
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-        printf '"%s" ' "$(xdotool getwindowname "$w" 2>/dev/null)"
-    done
-}
 # Waits up to 5 s for FILE to hold the bytes of the printf FORMAT.
 wait_bytes() {
     local file=$1 format=$2
@@ -42,7 +22,7 @@ bytes_of() { od -An -c "$1" 2>/dev/null | tr -s ' '; }
 start_exe() {
     wine "$1" "$(winpath "$2")" >"$TMP/app.log" 2>&1 &
     APP_PID=$!
-    W=$(wait_title "Skerrin - ${2##*/}")
+    W=$(wait_window "$APP_PID" "Skerrin - ${2##*/}")
 }
 # Ends the program, however it stands (a question open, say).
 stop_exe() {
@@ -73,7 +53,7 @@ launched=$EPOCHREALTIME
 if start_exe "$SKERRIN" "$DOC"; then
     pass "the window \"Skerrin - Проба.py\" appears ($(awk -v a="$launched" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s)"
 else
-    fail "a window titled \"Skerrin - Проба.py\" should appear (saw: $(visible_titles); log: $(tail -n3 "$TMP/app.log"))"
+    fail "a window titled \"Skerrin - Проба.py\" should appear (saw: $(titles_of "$APP_PID"); log: $(tail -n3 "$TMP/app.log"))"
     finish
 fi
 sleep 1
@@ -171,6 +151,6 @@ done
 if [[ -n $asked ]]; then
     pass "closing with unsaved text asks first: \"$asked\""
 else
-    fail "closing with unsaved text should ask in Russian (saw: $(visible_titles))"
+    fail "closing with unsaved text should ask in Russian (saw: $(titles_of "$APP_PID"))"
 fi
 stop_exe
