@@ -52,10 +52,6 @@ reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Consolas /t REG_SZ /d "DejaVu
 THEME_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 reg add "$THEME_KEY" /v AppsUseLightTheme /t REG_DWORD /d 0 /f
 wineserver -w
-# The server stays up for the whole run, with the prefix's own processes started once here:
-# otherwise the first two tests CTest starts take 30-35 s each (0.6 s alone), whichever they are.
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1
 pass "a Wine prefix of its own ($(awk -v a="$booted" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }') s)"
 
 # The test programs in the build tree find the toolkit's DLLs and the compiler's through WINEPATH.
@@ -66,6 +62,15 @@ WINEPATH+=";$(winpath "$gcc_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
 export WINEPATH
 # Wine passes on no variable whose name starts with QT_; WINEQT_X arrives as QT_X.
 export WINEQT_QPA_PLATFORM=offscreen
+
+# The server stays up for the whole run, and one widget test runs alone before the suite (1 s):
+# without that, the first tests CTest started, several at once in the new prefix, took 30-115 s
+# each (or hit the time-out), whichever tests they were; alone any of them takes under 1 s.
+wineserver -p
+warmed=$EPOCHREALTIME
+timeout 300 wine "$BUILD/tests/skerrin_tests.exe" --gtest_filter=Startup.PaneLayoutLeftToRight \
+    >"$TMP/warm.log" 2>&1
+pass "Wine set up for the tests ($(awk -v a="$warmed" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }') s)"
 
 # 1. The CTest suite.
 jobs=${SKERRIN_WINDOWS_JOBS:-$(nproc)}
