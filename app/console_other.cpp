@@ -1,10 +1,11 @@
 #include <cstdio>
 
 #include "app/console.h"
+#include "document/file_names.h"
 
 QStringList process_arguments(int argc, char** argv) {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (int i = 1; i < argc; ++i) arguments.append(file_names::from_native(argv[i]));
     return arguments;
 }
 

@@ -7,10 +7,37 @@
 #include <QLocale>
 #include <QSplitter>
 #include <QTreeView>
+#include <optional>
 
 #include "core/app/file_size_text.h"
 
 namespace {
+
+// Windows reads "*.*" as every file, a name without a dot too; Qt's file system model wants a
+// dot. The patterns of `filter` (its text in the last parentheses, as Qt reads it), with each
+// "*.*" made "*", if it has one.
+std::optional<QStringList> every_file_patterns(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) return std::nullopt;
+    QStringList patterns =
+        filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!patterns.contains(QLatin1String("*.*"))) return std::nullopt;
+    patterns.replaceInStrings(QStringLiteral("*.*"), QStringLiteral("*"));
+    return patterns;
+}
+
+// Qt's dialog sets its model's patterns when a filter is chosen (the first one, when the filters
+// are set); each of these runs after it.
+void list_every_file_for_star_dot_star(QFileDialog& dialog) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model) return;
+    const auto apply = [model](const QString& filter) {
+        if (const auto patterns = every_file_patterns(filter)) model->setNameFilters(*patterns);
+    };
+    apply(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, model, apply);
+}
 
 // The columns of QFileSystemModel.
 constexpr int size_column = 1;
@@ -62,6 +89,7 @@ void RussianFileColumns::sort(int column, Qt::SortOrder order) {
 void make_file_dialog_russian(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new RussianFileColumns(&dialog));
+    list_every_file_for_star_dot_star(dialog);
     const QFontMetrics metrics = dialog.fontMetrics();
 
     // The sidebar as wide as its longest entry, with room for the icon and the frame.

@@ -20,5 +20,7 @@ class RussianFileColumns : public QIdentityProxyModel {
 };
 
 // Qt's own dialog, made Russian throughout: the columns above, and the sidebar, the columns and
-// the dialog wide enough for Russian names ("Компьютер" was cut to "Компь…").
+// the dialog wide enough for Russian names ("Компьютер" was cut to "Компь…"). A filter of "*.*"
+// lists every file, as it does on Windows (Qt's dialog asks for a dot, which hid "Makefile"
+// and "README"); call after the name filters are set.
 void make_file_dialog_russian(QFileDialog& dialog);

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "document/file_names.h"
+
 FileDrops::FileDrops(QObject* owner, std::initializer_list<QWidget*> targets,
                      std::function<void(const QString& path)> open)
     : QObject(owner), open(std::move(open)) {
@@ -18,7 +20,7 @@ FileDrops::FileDrops(QObject* owner, std::initializer_list<QWidget*> targets,
 QString FileDrops::dropped_file(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return file_names::from_url(url);
     return {};
 }
 

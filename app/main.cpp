@@ -15,12 +15,13 @@
 #include "app/translations.h"
 #include "app/window_icon.h"
 #include "core/app/command_line.h"
+#include "document/file_names.h"
 
 int main(int argc, char** argv) {
     // Read before anything needs a display, so that --help and --version work without one.
     std::vector<std::string> utf8_arguments;
     for (const QString& argument : process_arguments(argc, argv))
-        utf8_arguments.push_back(argument.toStdString());
+        utf8_arguments.push_back(file_names::to_native(argument).toStdString());
     const command_line::Request request = command_line::parse(utf8_arguments);
     if (request.action == command_line::Action::help) {
         write_to_console(command_line::help_text());
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     }
 
     QStringList arguments;
-    if (request.file) arguments.append(QString::fromStdString(*request.file));
+    // A name's bytes go through as they came: a file whose name is not UTF-8 opens by its name.
+    if (request.file) arguments.append(file_names::from_native(*request.file));
 
     QMainWindow window;
     Skerrin::Setup setup;

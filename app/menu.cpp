@@ -220,8 +220,9 @@ void Skerrin::create_help_menu(QMenuBar* bar) {
 bool Skerrin::handle_shortcuts(const QKeyEvent& event) {
     // Control letters, and the clipboard keys Shift+Delete, Control+Insert and Shift+Insert.
     const Command pressed = command_of(event);
-    // While a file is read or written, the keys of the commands held back are taken and do
-    // nothing, as their menu items do (the component would act on some of them itself).
+    // Presses made while a file is read or written are held and come here after the work
+    // (held_input). One that still arrives meanwhile is taken and does nothing, as the menu
+    // items of those commands do (the component would act on some of them itself).
     if (documents->working() && pressed != Command::none && pressed != Command::copy &&
         pressed != Command::select_all)
         return true;

@@ -1,8 +1,8 @@
 #include "app/skerrin.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QIcon>
 #include <QImageReader>
@@ -11,6 +11,8 @@
 
 #include "app/accessible_names.h"
 #include "app/file_drops.h"
+#include "app/first_window_size.h"
+#include "app/held_input.h"
 #include "app/session_end.h"
 #include "app/window_events.h"
 #include "app/window_icon.h"
@@ -18,6 +20,7 @@
 #include "appearance/lazy_styler.h"
 #include "appearance/theme.h"
 #include "document/document_history.h"
+#include "document/file_names.h"
 #include "editor/pane.h"
 
 Skerrin::Skerrin(QMainWindow* window, Setup setup)
@@ -55,14 +58,19 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
       syntax_colors(theme->syntax_colors),
       prompts(std::move(setup.prompts)),
       write_bytes(std::move(setup.write_bytes)),
+      read_bytes(std::move(setup.read_bytes)),
       arguments(std::move(setup.arguments)) {
     fill_with_qt_dialogs(prompts, root);
     if (!write_bytes)
         write_bytes = [](QIODevice& device, const char* data, qint64 size) {
             return device.write(data, size) == size;
         };
+    if (!read_bytes)
+        read_bytes = [](QIODevice& device, char* data, qint64 size) {
+            return device.read(data, size);
+        };
     root->setWindowTitle(QStringLiteral("Skerrin"));
-    root->resize(1000, 650);
+    size_first_window(root);
 
     font_family = QStringLiteral("Consolas");
     font_size = 12;
@@ -79,13 +87,21 @@ Skerrin::Skerrin(QMainWindow* window, Setup setup)
     set_window_icon();
 
     window_events = new WindowEvents(root, context.get(), [this] { confirm_exit(); });
+    // After the window's key handler, so that a press made during a work is held before the
+    // handler could run its command out of turn.
+    held_input = new HeldInput(
+        context.get(), root, [this] { return documents->working(); },
+        [this] { return documents->saving(); },
+        [this](const QWidget* w) {
+            return w == text_area->widget() || w == text_area->viewport();
+        });
     // A file dropped on the window opens as through Open; not while a file is read or written.
     new FileDrops(context.get(), {root, text_area->viewport()}, [this](const QString& path) {
         if (!documents->working()) open_file_by_path(path);
     });
     guard_session_end(*this);
     name_for_screen_readers(*this);
-    if (!arguments.isEmpty() && QFileInfo::exists(arguments.first()))
+    if (!arguments.isEmpty() && file_names::examine(arguments.first()).exists)
         open_file_by_path(arguments.first());
 }
 
@@ -98,6 +114,7 @@ Skerrin::~Skerrin() {
     history.reset();
     window_events = nullptr;
     window_keys = nullptr;
+    held_input = nullptr;
     delete root->centralWidget();
 }
 

@@ -37,6 +37,7 @@ class LazyStyler;
 class Theme;
 class WindowEvents;
 class WindowKeys;
+class HeldInput;
 struct FindContext;
 struct Refreshes;
 
@@ -52,6 +53,8 @@ class Skerrin {
         std::function<std::string()> read_system_theme;  // empty: the platform's reader
         // Writes one block of a file being saved; empty: the device's own write.
         std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+        // Reads from a file being opened; empty: the device's own read.
+        std::function<qint64(QIODevice&, char*, qint64)> read_bytes;
     };
 
     // Runs the whole start-up order on `root`; returns only when the object is complete.
@@ -147,6 +150,7 @@ class Skerrin {
     // --- Plumbing ---------------------------------------------------------------------------
     Prompts prompts;
     std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    std::function<qint64(QIODevice&, char*, qint64)> read_bytes;
     std::unique_ptr<LazyStyler> styler;
     // Runs the given refreshes of the editor pane, in their fixed order.
     void refresh(Refreshes which);
@@ -155,12 +159,17 @@ class Skerrin {
     void paint_theme();
     // What a find dialog opened now needs of the program.
     FindContext find_context();
+    // Whether an undo or redo of `step_bytes` has the memory it may take; if not, says so (`verb`
+    // names the command) and gives false.
+    bool room_for_step(std::int64_t step_bytes, const QString& verb);
     // New and Open show documents of their own; undo and redo walk through them.
     std::unique_ptr<DocumentHistory> history;
     void create_history();
     WindowEvents* window_events = nullptr;
     WindowKeys* window_keys = nullptr;  // the window's key handler, owned by the context
-    QMenu* context_menu = nullptr;      // the editing area's right-click menu
+    // What the user does while a load or save runs, handed on at its end; owned by the context.
+    HeldInput* held_input = nullptr;
+    QMenu* context_menu = nullptr;  // the editing area's right-click menu
 
     // Whether the document text equals the text last loaded or saved.
     bool document_is_saved() const;

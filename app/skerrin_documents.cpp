@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include "app/held_input.h"
 #include "app/skerrin.h"
 #include "app/window_events.h"
 #include "document/document_history.h"
@@ -25,9 +26,13 @@ void Skerrin::create_documents() {
     };
     host.close_window = [this] { close_window(); };
     host.work_changed = [this] { hold_commands_while_working(); };
+    host.work_ended = [this] {
+        if (held_input) held_input->release();
+    };
     host.write_bytes = [this](QIODevice& device, const char* data, qint64 size) {
         return write_bytes(device, data, size);
     };
+    host.read_bytes = [this] { return read_bytes; };
     // Each hook asks the program's own at the time of asking: tests replace them meanwhile.
     DocumentPrompts asks;
     asks.open_path = [this] { return prompts.open_path(); };
@@ -59,9 +64,10 @@ void Skerrin::create_documents() {
 }
 
 void Skerrin::hold_commands_while_working() {
-    // While a file is read or written, the document shown is read-only (typing, paste and drops
-    // change nothing), and every command that would change it or start other such work is off;
-    // the rest (copy, select all, the view, statistics, About, Exit) goes on.
+    // While a file is read or written, the keys typed and the clicks in the text are held and
+    // handed on at the end (held_input); the menu items that would change the document or start
+    // other such work are off meanwhile, so that a click on one visibly does nothing; the rest
+    // (copy, select all, the view, statistics, About, Exit) goes on.
     const bool on = !documents->working();
     for (QAction* action : changing_commands) action->setEnabled(on);
     // A find dialog's replacing would change the document: the dialogs wait too.

@@ -9,10 +9,12 @@ _NET_WM_PING client message, which Qt answers from its event loop by sending it 
 window. A ping's answer time is how long the event loop took to come round. This prints:
 - answers: from the start until the window first answered;
 - shown: until the title names the file (the document is switched in);
-- idle: until the program's CPU time stops growing (under 5 ms in 0.3 s, the pings' own cost
+- idle: until the program's CPU time (all its threads) stops growing (under 5 ms in 0.3 s, the pings' own cost
   included): the load and everything after it done;
 - slowest: the slowest answer between the first answer and idle, and how many pings waited
-  more than 0.25 s.
+  more than 0.25 s;
+- the machine's own pace on the same file in the same run, from the page cache: a plain read
+  (cat) and a line count (wc -l), and idle as a multiple of each.
 """
 import os
 import select
@@ -23,7 +25,7 @@ import time
 
 from Xlib import X, display, protocol
 
-from xsession import cpu_ns, start_xvfb, write_source_file
+from xsession import cpu_ns, physical_references, start_xvfb, write_source_file
 
 
 def main_window(d, pid, env):
@@ -125,10 +127,13 @@ def main():
             write_source_file(path, mb << 20)
             subprocess.run(["cat", path], stdout=subprocess.DEVNULL)  # in the page cache
             answered, shown, idle, slowest, late, pings = measure(skerrin, path, env)
+            read, lines = physical_references(path)
             fmt = lambda t: f"{t:.2f} s" if t is not None else "never"
             print(f"{mb:>6} MB: answers after {fmt(answered)}; shown {fmt(shown)}; "
                   f"idle {fmt(idle)}; slowest answer meanwhile {slowest * 1000:.0f} ms, "
-                  f"{late} of {pings} pings over 0.25 s", flush=True)
+                  f"{late} of {pings} pings over 0.25 s; the machine: cat {read:.3f} s, "
+                  f"wc -l {lines:.3f} s; idle = {idle / read:.1f} x cat, "
+                  f"{idle / lines:.1f} x wc -l", flush=True)
             os.remove(path)
     finally:
         xvfb.kill()

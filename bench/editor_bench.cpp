@@ -131,8 +131,13 @@ void big_document_bench(bench::Report& r) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--load-child", path});
     child.waitForFinished(120000);
-    const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    r.push_back({"open 100 MB until idle | peak RSS", out.toStdString()});
+    const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split('\n');
+    r.push_back({"open 100 MB until idle | peak RSS", out.value(0).toStdString()});
+    if (out.size() > 1) {
+        const QString line = out[1].trimmed();
+        const qsizetype bar = line.indexOf(QStringLiteral(" | "));
+        r.push_back({"  " + line.left(bar).toStdString(), line.mid(bar + 3).toStdString()});
+    }
 
     // The first keys after an open are where the component would grow its buffers.
     QProcess typing;
@@ -252,5 +257,11 @@ int load_child(const char* path) {
     std::printf("%s | peak RSS %.0f MB (%.2f x the file; %.0f MB before opening)\n",
                 bench::format_ms(ms).c_str(), bench::status_kb("VmHWM") / 1024.0,
                 (bench::status_kb("VmHWM") - before) / 1024.0 / size_mb, before / 1024.0);
+    const bench::PhysicalReferences machine = bench::physical_references(path);
+    std::printf(
+        "  the machine on the same file: read %s, line count %s | open = %.1f x the read, "
+        "%.1f x the line count\n",
+        bench::format_ms(machine.read_ms).c_str(), bench::format_ms(machine.count_lines_ms).c_str(),
+        ms / machine.read_ms, ms / machine.count_lines_ms);
     return 0;
 }

@@ -16,8 +16,8 @@ import sys
 import tempfile
 import time
 
-from long_line_x11 import make_line, settle
-from xsession import cpu_ns, peak_memory_mb, start_xvfb
+from long_line_x11 import make_line
+from xsession import end_session, peak_memory_mb, settle, start_xvfb, visible_window
 
 
 def process_cpu_ms(pid):
@@ -42,14 +42,7 @@ def main():
             app = subprocess.Popen([skerrin, path], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
             try:
-                win = None
-                while time.monotonic() - t0 < 120:
-                    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                        str(app.pid)], env=env, capture_output=True, text=True)
-                    if r.stdout.split():
-                        win = r.stdout.split()[0]
-                        break
-                    time.sleep(0.02)
+                win = visible_window(app.pid, env, 120)
                 shown = time.monotonic() - t0
                 if win is None:
                     print(f"{mb} MB: no window in 120 s")
@@ -77,11 +70,7 @@ def main():
                 app.kill()
                 app.wait()
     finally:
-        xvfb.kill()
-        xvfb.wait()
-        for name in os.listdir(tmp):
-            os.remove(os.path.join(tmp, name))
-        os.rmdir(tmp)
+        end_session(xvfb, tmp)
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from xsession import cpu_ns, start_xvfb
+from xsession import end_session, settle, start_xvfb, visible_window
 
 PARTS = [
     "def handle(request, value=None):  ", "for item in items: ", "if item is None: return ",
@@ -38,19 +38,6 @@ def make_line(size):
     return bytes(out[:end])
 
 
-def settle(pid, quiet_s):
-    """Waits until the process has used no CPU for quiet_s; returns (wall of last use, cpu)."""
-    last_cpu = cpu_ns(pid)
-    last_change = time.monotonic()
-    while time.monotonic() - last_change < quiet_s:
-        time.sleep(0.002)
-        now_cpu = cpu_ns(pid)
-        if now_cpu != last_cpu:
-            last_cpu = now_cpu
-            last_change = time.monotonic()
-    return last_change, last_cpu
-
-
 def main():
     skerrin = os.path.abspath(sys.argv[1])
     sizes = [int(a) for a in sys.argv[2:]] or [1024]
@@ -65,14 +52,7 @@ def main():
             app = subprocess.Popen([skerrin, path], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
             try:
-                win = None
-                for _ in range(600):
-                    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                        str(app.pid)], env=env, capture_output=True, text=True)
-                    if r.stdout.split():
-                        win = r.stdout.split()[0]
-                        break
-                    time.sleep(0.05)
+                win = visible_window(app.pid, env, 30)
                 if win is None:
                     print(f"{kb} KB: no window")
                     continue
@@ -101,11 +81,7 @@ def main():
                 app.kill()
                 app.wait()
     finally:
-        xvfb.kill()
-        xvfb.wait()
-        for name in os.listdir(tmp):
-            os.remove(os.path.join(tmp, name))
-        os.rmdir(tmp)
+        end_session(xvfb, tmp)
 
 
 if __name__ == "__main__":

@@ -5,8 +5,10 @@ Usage: open_x11.py <skerrin> [megabytes ...]   (default: 100)
 
 For each size a file of 40-character lines is written, the program is started with it, and
 this prints how long until a progress dialog is up (a second window of the program), and until
-the window answers: the program is idle (its CPU time, read from /proc/<pid>/schedstat, stops
-growing) with its main window shown. Peak memory is the process's VmHWM.
+the window answers: the program is idle (the CPU time of all its threads, read from
+/proc/<pid>/task/*/schedstat, stops growing) with its main window shown. Peak memory is the
+process's VmHWM. In the same run, the machine's own pace on the same file from the page cache: a
+plain read (cat) and a line count (wc -l), and the time to answer as a multiple of each.
 """
 import os
 import subprocess
@@ -14,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from xsession import cpu_ns, peak_memory_mb, start_xvfb, write_source_file
+from xsession import cpu_ns, physical_references, peak_memory_mb, start_xvfb, write_source_file
 
 
 def windows(pid, env):
@@ -58,11 +60,14 @@ def main():
                     break
             ready = last_change - t0
             dialog = f"{dialog_at - t0:.2f} s" if dialog_at else "none"
-            print(f"{mb:>6} MB: window answers after {ready:.2f} s; progress dialog: {dialog}; "
-                  f"window first shown {shown_at - t0:.2f} s; peak {peak:.0f} MB "
-                  f"({peak / mb:.2f} x the file)", flush=True)
             app.kill()
             app.wait()
+            read, lines = physical_references(path)
+            print(f"{mb:>6} MB: window answers after {ready:.2f} s; progress dialog: {dialog}; "
+                  f"window first shown {shown_at - t0:.2f} s; peak {peak:.0f} MB "
+                  f"({peak / mb:.2f} x the file); the machine: cat {read:.3f} s, "
+                  f"wc -l {lines:.3f} s; answers = {ready / read:.1f} x cat, "
+                  f"{ready / lines:.1f} x wc -l", flush=True)
             os.remove(path)
     finally:
         xvfb.kill()

@@ -24,6 +24,15 @@ long status_kb(const char* field);
 // Starts the peak resident memory afresh from what is resident now.
 void reset_peak();
 
+// The machine's own pace on a file from the page cache, the best of three, in milliseconds: a
+// plain read in blocks of 1 MiB (as cat) and a count of its line breaks (as wc -l).
+struct PhysicalReferences {
+    double read_ms = 0;
+    double count_lines_ms = 0;
+    long long lines = 0;
+};
+PhysicalReferences physical_references(const char* path);
+
 // A real Skerrin, shown offscreen with the editing area focused. Accessibility is active, as with
 // a screen reader running: the editing area's accessible interface is asked on every update,
 // which is where the component's stock one counts from the start of the document.

@@ -41,11 +41,19 @@ struct DocumentsHost {
     std::function<void()> refresh_after_new;
     std::function<void()> refresh_after_load;
     std::function<void()> close_window;
-    // A long open or save has begun or ended (see Documents::working): the program holds back
-    // the commands that would change the document meanwhile.
+    // A long open or save has begun or ended (see Documents::working): the program turns off
+    // the menu items that would change the document meanwhile.
     std::function<void()> work_changed;
+    // A work has ended and its end has been dealt with (the file read is shown, the save
+    // recorded, any box answered): what the user did meanwhile may now have its turn.
+    std::function<void()> work_ended;
     // Writes one block of a file being saved, on the save's worker thread.
     std::function<bool(QIODevice&, const char*, qint64)> write_bytes;
+    // What reads a file being opened, on the open's worker thread, as QIODevice::read does: a
+    // copy for each open, since a cancelled one runs on by itself, past the end of this object
+    // if need be.
+    using ReadBytes = std::function<qint64(QIODevice&, char*, qint64)>;
+    std::function<ReadBytes()> read_bytes;
 };
 
 class Documents {
@@ -83,6 +91,8 @@ class Documents {
     // A load or save runs on its worker: the document shown is held unchanged (read-only), and
     // no other open, save, New or edit may start.
     bool working() const { return job != nullptr; }
+    // A save runs on its worker.
+    bool saving() const;
     // Blocks until the work that runs has ended and its end has been dealt with, without running
     // the event loop (for the end of a session, which cannot wait for it).
     void finish_now();
@@ -121,6 +131,10 @@ class Documents {
     void load_ended(LoadJob& load);
     void save_ended(SaveJob& save);
     void after_work();
+    // Tells the host that no work runs any more, if none does.
+    void settled();
+    // The exit guard proper, once no work runs.
+    void exit_guard();
 
     DocumentsHost host;
     DocumentPrompts prompts;

@@ -1,7 +1,5 @@
 #include "document/file_io.h"
 
-#include <QFileInfo>
-
 #include "document/system_error.h"
 
 namespace file_io {
@@ -30,11 +28,11 @@ QString system_failure() {
     return system_error::describe(system_error::last());
 }
 
-std::optional<QString> refusal(const QFileInfo& info, qint64 max_bytes) {
-    if (!info.exists()) return std::nullopt;
-    if (info.isDir()) return folder_not_file();
-    if (!info.isFile()) return not_a_regular_file();
-    if (info.size() > max_bytes) return too_large(max_bytes);
+std::optional<QString> refusal(const file_names::Facts& facts, qint64 max_bytes) {
+    if (!facts.exists) return std::nullopt;
+    if (facts.folder) return folder_not_file();
+    if (!facts.regular) return not_a_regular_file();
+    if (facts.size > max_bytes) return too_large(max_bytes);
     return std::nullopt;
 }
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-class QFileInfo;
+#include "document/file_names.h"
 
 namespace file_io {
 
@@ -20,10 +20,10 @@ QString out_of_memory_saving();
 // own words for the common ones, the system's for the rest.
 QString system_failure();
 
-// Why the file at `info` is not to be read, found from what the file system says of it before
+// Why the file `facts` tell of is not to be read, found from what the file system says of it before
 // it is opened: a folder, anything but a regular file (opening a pipe waits for a writer, a
 // device may never end), or more than `max_bytes`. Nothing when it may be read, and nothing for
 // a path where nothing exists: the open then names the system's reason.
-std::optional<QString> refusal(const QFileInfo& info, qint64 max_bytes);
+std::optional<QString> refusal(const file_names::Facts& facts, qint64 max_bytes);
 
 }  // namespace file_io

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/scintilla.h"
+#include "editor/undo_group.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ class AreaLink : public QObject {
     std::function<bool()> may_edit;
 
     QString text_between(Pos begin, Pos end) const;
+    // Where [begin, end) stops when cut to at most `most` bytes, at a character's start.
+    Pos bounded_end(Pos begin, Pos end, Pos most) const;
     QString reported_text(Pos pos, Pos length) const;
     // Settles what is waiting to be reported: an edit is reported once it is done.
     void report_pending();
@@ -109,6 +112,7 @@ AreaLink::AreaLink(TextArea& a, std::function<bool()> m)
                 // An index kept from a time a client was active goes once no one asks.
                 if (!client_active()) area.drop_utf16_index();
             },
+        .client_active = [] { return client_active(); },
     };
 }
 
@@ -143,17 +147,19 @@ void AreaLink::client_gone() {
     told_selection_start = told_selection_end = 0;
 }
 
+Pos AreaLink::bounded_end(Pos begin, Pos end, Pos most) const {
+    if (end - begin <= most) return end;
+    end = begin + most;
+    while (end > begin && (static_cast<unsigned char>(area.view(end, end + 1)[0]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
 QString AreaLink::reported_text(Pos pos, Pos length) const {
     // The text of an edit goes to the client in one D-Bus message, whose size the bus limits
     // (a replace all rewrites the whole document in two edits): a long one is told by its start.
     constexpr Pos most = Pos(64) << 10;
-    Pos end = pos + length;
-    if (length > most) {
-        end = pos + most;
-        while (end > pos && (static_cast<unsigned char>(area.view(end, end + 1)[0]) & 0xC0) == 0x80)
-            --end;
-    }
-    return text_between(pos, end);
+    return text_between(pos, bounded_end(pos, pos + length, most));
 }
 
 void AreaLink::before_edit(Edit kind, Pos pos, Pos length) {
@@ -226,6 +232,14 @@ void AreaLink::report_caret() {
     }
 }
 
+// The most text one answer to a client carries, in bytes (so at most as many UTF-16 code units).
+// The answer goes back in one D-Bus message, which may not exceed 128 MiB (the D-Bus
+// specification's limit, which libdbus enforces): asked for the whole text of 1 GB, Qt's bridge
+// tried to send it all, and the connection to the accessibility bus was closed for good. A
+// screen reader reads by lines, words and characters, and may ask on from where an answer
+// stopped.
+constexpr Pos answer_limit = Pos(1) << 20;
+
 // What Qt asks of the editing area. Every offset is a UTF-16 code unit of the whole document;
 // a range covers each character it touches, so no half of a surrogate pair is ever given out.
 class EditorAccessible : public QAccessibleWidget,
@@ -287,7 +301,8 @@ class EditorAccessible : public QAccessibleWidget,
         AreaLink* l = link();
         if (!l) return {};
         const Pos begin = start_of(start), finish = end_of(end);
-        return finish > begin ? l->text_between(begin, finish) : QString();
+        if (finish <= begin) return {};
+        return l->text_between(begin, l->bounded_end(begin, finish, answer_limit));
     }
     int characterCount() const override {
         AreaLink* l = link();
@@ -358,11 +373,10 @@ class EditorAccessible : public QAccessibleWidget,
         const QByteArray bytes = text.toUtf8();
         if (finish == begin && bytes.isEmpty()) return;
         // One step of the undo history, like a typed key.
-        l->area.begin_undo_group();
+        const UndoGroup group(l->area);
         l->area.replace_range(
             begin, finish,
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        l->area.end_undo_group();
     }
 
   private:
@@ -394,9 +408,12 @@ class EditorAccessible : public QAccessibleWidget,
             *start = *end = -1;
             return {};
         }
+        // A piece longer than an answer carries (a line of megabytes, the whole text) ends where
+        // its text stops.
+        const Pos stop = link()->bounded_end(p.begin, p.end, answer_limit);
         *start = as_offset(utf16_of(p.begin));
-        *end = as_offset(utf16_of(p.end));
-        return link()->text_between(p.begin, p.end);
+        *end = as_offset(utf16_of(stop));
+        return link()->text_between(p.begin, stop);
     }
 
     // The character, word, line or whole text at code unit `offset` (-1: the end), in bytes. A

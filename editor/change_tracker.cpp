@@ -35,6 +35,15 @@ void ChangeTracker::before_insert(Pos pos, Pos length) {
 void ChangeTracker::before_delete(Pos pos, Pos length) {
     settle();
     const Pos end = pos + length;
+    if (pos == 0 && end == area.length()) {
+        // Everything goes (a cut after select all): nothing is left to count, and reading it all
+        // would cost two passes over the text and the move of the buffer's gap to an end, 0.6 s
+        // of a cut of 1 GB.
+        total_words = 0;
+        total_characters = 0;
+        pending = Pending::none;
+        return;
+    }
     total_words -= word_starts(pos, char_end(end));
     total_characters -= text_stats::count_characters(area.view(pos, end));
     pending = Pending::erase;

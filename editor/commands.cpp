@@ -2,15 +2,26 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <future>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "core/document/file_format.h"
 #include "core/editor/case_mapping.h"
+#include "core/editor/longest_line.h"
 #include "core/utf8.h"
+#include "editor/clipboard_text.h"
+#include "editor/line_layout.h"
+#include "editor/memory_probe.h"
 #include "editor/pane.h"
 #include "editor/undo_group.h"
 #include "editor/wait_cursor.h"
@@ -120,15 +131,116 @@ bool EditorPane::select_all() {
     return true;
 }
 
+namespace {
+
+QString megabytes(Pos bytes) {
+    return QLocale(QLocale::Russian).toString(qlonglong((bytes + (1 << 20) - 1) >> 20));
+}
+
+// [begin, end) copied once, as UTF-8, into memory asked for first; nothing when there is none.
+std::optional<QByteArray> copy_of(const TextArea& area, Pos begin, Pos end) {
+    const std::size_t size = std::size_t(end - begin);
+    if (!memory_probe::available({size})) return std::nullopt;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes.emplace(qsizetype(size), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    // Most of a big copy's time is the system zeroing the fresh pages it touches (0.5 s for
+    // 1 GB on one thread): the pieces are copied on several threads at once, which only read
+    // the buffer, whose gap stays put.
+    std::vector<std::future<void>> helpers;
+    char* into = bytes->data();
+    area.for_each_piece(begin, end, [&](std::string_view piece) {
+        constexpr std::size_t share = std::size_t(64) << 20;
+        while (piece.size() > share && helpers.size() < 3) {
+            const std::size_t n = std::max(share, piece.size() / (4 - helpers.size()));
+            try {
+                helpers.push_back(std::async(
+                    std::launch::async, [into, piece, n] { std::memcpy(into, piece.data(), n); }));
+            } catch (...) {
+                // No thread (or no memory for its state) to be had: this one copies the rest.
+                break;
+            }
+            into += n;
+            piece.remove_prefix(n);
+        }
+        std::memcpy(into, piece.data(), piece.size());
+        into += piece.size();
+    });
+    for (std::future<void>& helper : helpers) helper.get();
+    return bytes;
+}
+
+void put_on_clipboard(QByteArray bytes) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // Served from these bytes when another program pastes; the clipboard owns it.
+    clipboard->setMimeData(new ClipboardText(std::move(bytes)));
+}
+
+// Room for the component's undo record of a deletion, which copies the text, and for the little
+// else it allocates on the way; a deletion within one line takes a second copy of it while the
+// line index of UTF-16 code units is kept.
+constexpr std::size_t edit_slack = std::size_t(1) << 20;
+
+// The longest line once [begin, end) is replaced by `text`: the lines of `text` inside, and the
+// two lines it joins to what stands before and after it; `inner_longest` is the longest line of
+// `text` (its first and last may only be longer once joined).
+Pos longest_line_after(const TextArea& area, Pos begin, Pos end, std::string_view text,
+                       Pos inner_longest) {
+    const Pos before = begin - area.line_start(area.line_from_position(begin));
+    const Pos after = area.line_end(area.line_from_position(end)) - end;
+    const std::size_t first_lf = text.find('\n');
+    if (first_lf == std::string_view::npos) return before + Pos(text.size()) + after;
+    const std::size_t last_lf = text.rfind('\n');
+    return std::max(
+        {before + Pos(first_lf), inner_longest, Pos(text.size() - last_lf - 1) + after});
+}
+
+}  // namespace
+
+bool EditorPane::refuses_key(const QKeyEvent& key) {
+    const Pos caret = text_area->caret();
+    Pos begin = text_area->selection_start(), end = text_area->selection_end();
+    Pos typed = 0;
+    const bool plain = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (key.key() == Qt::Key_Backspace && plain) {
+        if (begin == end) begin = text_area->position_before(caret);
+    } else if (key.key() == Qt::Key_Delete && plain) {
+        if (begin == end) end = text_area->position_after(caret);
+    } else if (!key.text().isEmpty() &&
+               (key.text().at(0).isPrint() || key.text().at(0) == QLatin1Char('\t'))) {
+        typed = Pos(key.text().toUtf8().size());
+    } else {
+        return false;
+    }
+    const Pos first = text_area->line_from_position(begin);
+    const Pos last = text_area->line_from_position(end);
+    if (first == last) return false;  // no line break goes: the line only shrinks or grows a key
+    const Pos joined =
+        (begin - text_area->line_start(first)) + typed + (text_area->line_end(last) - end);
+    const line_layout::Fit fit = line_layout::fits(joined);
+    if (fit == line_layout::Fit::fits) return false;
+    hooks.information_box(QStringLiteral("Правка"), QStringLiteral("Строки не соединены: ") +
+                                                        line_layout::refusal(fit, joined) +
+                                                        QStringLiteral("."));
+    return true;
+}
+
 bool EditorPane::copy_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     if (begin >= end) return true;
-    const std::string_view selected = text_area->view(begin, end);
-    const QString text =
-        QString::fromUtf8(selected.data(), static_cast<qsizetype>(selected.size()));
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
+    std::optional<QByteArray> bytes = copy_of(*text_area, begin, end);
+    if (!bytes) {
+        hooks.information_box(QStringLiteral("Копирование"),
+                              QStringLiteral("Не хватает памяти, чтобы скопировать выделенный "
+                                             "текст (%1 МБ): буфер обмена не изменился.")
+                                  .arg(megabytes(end - begin)));
+        return true;
+    }
+    put_on_clipboard(std::move(*bytes));
     return true;
 }
 
@@ -136,7 +248,27 @@ bool EditorPane::cut_text() {
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     if (begin >= end) return true;
     const WaitCursor wait(root, may_be_long(end - begin, edit_bytes_per_second));
-    copy_text();
+    // The text leaves the document only once its copy exists and the component has the memory
+    // to record the deletion: either failing, nothing has changed.
+    std::optional<QByteArray> bytes = copy_of(*text_area, begin, end);
+    if (!bytes || !memory_probe::available(
+                      {std::size_t(end - begin) + edit_slack, std::size_t(end - begin)})) {
+        hooks.information_box(QStringLiteral("Вырезание"),
+                              QStringLiteral("Не хватает памяти, чтобы вырезать выделенный "
+                                             "текст (%1 МБ): документ и буфер обмена не "
+                                             "изменились.")
+                                  .arg(megabytes(end - begin)));
+        return true;
+    }
+    const Pos joined = (begin - text_area->line_start(text_area->line_from_position(begin))) +
+                       (text_area->line_end(text_area->line_from_position(end)) - end);
+    if (const line_layout::Fit fit = line_layout::fits(joined); fit != line_layout::Fit::fits) {
+        hooks.information_box(QStringLiteral("Вырезание"), QStringLiteral("Текст не вырезан: ") +
+                                                               line_layout::refusal(fit, joined) +
+                                                               QStringLiteral("."));
+        return true;
+    }
+    put_on_clipboard(std::move(*bytes));
     {
         // A step of its own, which a following Backspace does not join.
         const UndoGroup group(*text_area);
@@ -151,14 +283,50 @@ bool EditorPane::cut_text() {
 bool EditorPane::paste_text() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return true;
-    QByteArray text = data->text().toUtf8();
+    const auto no_memory = [this](Pos bytes) {
+        hooks.information_box(QStringLiteral("Вставка"),
+                              QStringLiteral("Не хватает памяти, чтобы вставить текст из буфера "
+                                             "обмена (%1 МБ): документ не изменился.")
+                                  .arg(megabytes(bytes)));
+        return true;
+    };
+    QByteArray text;
+    if (const auto* own = dynamic_cast<const ClipboardText*>(data)) {
+        // Copied here: its line breaks are the document's already, and its bytes are shared.
+        text = own->utf8();
+    } else {
+        try {
+            text = data->text().toUtf8();
+        } catch (const std::bad_alloc&) {
+            return no_memory(0);
+        }
+        // Whatever the other program's line breaks, the document keeps LF alone.
+        text.truncate(static_cast<qsizetype>(file_format::normalise_line_breaks(
+            text.data(), static_cast<std::size_t>(text.size()))));
+    }
     if (text.isEmpty()) return true;
-    // Whatever the other program's line breaks, the document keeps LF alone.
-    text.truncate(static_cast<qsizetype>(
-        file_format::normalise_line_breaks(text.data(), static_cast<std::size_t>(text.size()))));
     const Pos begin = text_area->selection_start(), end = text_area->selection_end();
     // A paste the component could not address is refused whole, before anything changes.
     if (text_area->length() - (end - begin) + Pos(text.size()) > TextArea::max_length) return true;
+    // What the component may take on the way: a new text buffer when its gap is too small (the
+    // old one is freed only after the copy), the undo records of the deleted and the inserted
+    // text, and the line index grown by the lines inserted.
+    const std::size_t length = std::size_t(text_area->length()), size = std::size_t(text.size());
+    text_stats::LongestLine pasted;
+    pasted.add(bytes_of(text));
+    const std::size_t lines = std::size_t(pasted.breaks());
+    if (!memory_probe::available(
+            {length + size + length / 6 + edit_slack, size + std::size_t(end - begin) + edit_slack,
+             std::size_t(end - begin), (std::size_t(text_area->line_count()) + lines) * 16}))
+        return no_memory(Pos(size));
+    const Pos longest =
+        longest_line_after(*text_area, begin, end, bytes_of(text), pasted.longest());
+    if (const line_layout::Fit fit = line_layout::fits(longest); fit != line_layout::Fit::fits) {
+        hooks.information_box(QStringLiteral("Вставка"), QStringLiteral("Текст не вставлен: ") +
+                                                             line_layout::refusal(fit, longest) +
+                                                             QStringLiteral("."));
+        return true;
+    }
     const WaitCursor wait(root, may_be_long(end - begin + Pos(text.size()), edit_bytes_per_second));
     // The deletion and the insertion are two edits, undone together as one step that text typed
     // after it does not join.

@@ -1,6 +1,7 @@
 #include "editor/editor_events.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -21,6 +22,11 @@ bool EditorEvents::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (delivering) return false;
+    if (watched == area && event->type() == QEvent::KeyPress && handlers.refuses_key &&
+        handlers.refuses_key(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     if (watched == area && event->type() == QEvent::KeyRelease) {
         // The component acted on the key at its press; its release changes nothing there.
         if (handlers.key_release) handlers.key_release();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <functional>
 
+class QKeyEvent;
 class QWheelEvent;
 class QWidget;
 
@@ -15,6 +16,8 @@ class EditorEvents : public QObject {
   public:
     struct Handlers {
         std::function<void()> key_release;
+        // Before the component acts on a key press: true takes the press from it.
+        std::function<bool(const QKeyEvent&)> refuses_key;
         std::function<void()> left_press;
         std::function<void()> wheel;
         // Control with the wheel: one size step per notch, up (+1) or down (-1).

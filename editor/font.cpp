@@ -15,6 +15,7 @@ constexpr int largest_size = 40;
 void EditorPane::set_editor_font() {
     text_area->set_font(font_family.toStdString(), font_size);
     line_numbers->set_editor_font(QFont(font_family, font_size));
+    text_area->show_caret_after_relayout();
 }
 
 void EditorPane::change_font(const QString& family) {
@@ -40,5 +41,6 @@ void EditorPane::zoom_out() {
 void EditorPane::toggle_wrap(bool on) {
     word_wrap = on ? QStringLiteral("word") : QStringLiteral("none");
     text_area->set_wrap(on);
+    text_area->show_caret_after_relayout();
     refresh(refresh::gutter);
 }

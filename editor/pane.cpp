@@ -135,6 +135,7 @@ void EditorPane::wire_events(Styling& colouring) {
 
     new EditorEvents(context, text_area->widget(), text_area->viewport(),
                      {.key_release = [this] { on_key_release(); },
+                      .refuses_key = [this](const QKeyEvent& key) { return refuses_key(key); },
                       .left_press = [this] { on_text_click(); },
                       .wheel = [this] { refresh(refresh::gutter); },
                       .size_step = [this](int step) { step > 0 ? zoom_in() : zoom_out(); },

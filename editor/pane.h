@@ -16,6 +16,7 @@ class ChangeTracker;
 struct TextTotals;
 class Gutter;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMainWindow;
 class QObject;
@@ -107,6 +108,9 @@ class EditorPane {
     bool cut_text();
     bool paste_text();
     void convert_case(case_mapping::Case to);
+    // A key that would join lines into one the component cannot lay out: says so, and takes the
+    // press from the component.
+    bool refuses_key(const QKeyEvent& key);
     void show_statistics();
     void change_font(const QString& family);
     void zoom_in();

@@ -219,8 +219,6 @@ void TextArea::connect_notifications() {
                     if (on_new_edit) on_new_edit();
                 }
             }
-            // What stands before an edit keeps its code units.
-            if (utf16_anchor.pos > position) utf16_anchor = {};
             if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
                 if (accessibility_watch.before_insert)
                     accessibility_watch.before_insert(position, length);
@@ -230,10 +228,22 @@ void TextArea::connect_notifications() {
                     accessibility_watch.before_delete(position, length);
                 if (on_before_delete) on_before_delete(position, length);
             }
+            // What stands before an edit keeps its code units. Dropped only now: until the edit
+            // is made the anchor is still exact, and the watch's count for this edit starts
+            // from it. Undoing a replace all walks its edits backwards, and on a long line each
+            // would otherwise count from the line's start (quadratic on 20 MB).
+            if (utf16_anchor.pos > position) utf16_anchor = {};
         });
     auto* input = new InputEvents(context.get(), *this);
     sci->installEventFilter(input);
     viewport()->installEventFilter(input);
+    QObject::connect(sci, &QsciScintillaBase::SCN_PAINTED, context.get(), [this] {
+        if (!caret_after_paint) return;
+        caret_after_paint = false;
+        // Told inside the paint: the scroll, which repaints, goes after it.
+        QMetaObject::invokeMethod(
+            context.get(), [this] { scroll_to_caret(); }, Qt::QueuedConnection);
+    });
     QObject::connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, context.get(), [this](int position) {
         if (on_style_needed) on_style_needed(position);
     });
@@ -510,6 +520,22 @@ void TextArea::set_wrap(bool word) {
     // Switching the wrap mode resets the vertical bar to "as needed", which hides it while the
     // text fits; the pane keeps its bar at all times.
     sci->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+void TextArea::show_caret_after_relayout() {
+    // After a change of wrap or font the component knows the display rows only of the lines it
+    // has wrapped again, and it wraps only as it paints (the lines shown) and, a slice at a
+    // time, when idle. A scroll to the caret before then is measured on the old rows: wrap
+    // turned on over a long line left the view at the line's start, the caret at its end off
+    // screen. So the start of the caret's line is put on screen first (at the top, where it is
+    // not there already), in the old rows, which are consistent if stale; a paint lays the
+    // lines shown out again, keeping the line at the top whatever the rows above it become,
+    // and the scroll to the caret that follows is measured on the new rows. The scroll waits
+    // for the end of the paint: the command itself paints nothing.
+    const Pos row = visible_from_doc_line(line_from_position(caret()));
+    const Pos top = first_visible_line();
+    if (row < top || row >= top + lines_on_screen()) set_first_visible_line(row);
+    caret_after_paint = true;
+    sci->viewport()->update();
 }
 void TextArea::set_layout_cache(int level) {
     send(QsciScintillaBase::SCI_SETLAYOUTCACHE, static_cast<std::uintptr_t>(level));
@@ -889,6 +915,15 @@ TextArea::Loader::~Loader() {
 
 bool TextArea::Loader::add(std::string_view bytes) {
     return loader->AddData(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())) == 0;
+}
+
+void TextArea::Loader::index_utf16() {
+    // Patch 0016: the loader's document is indexed without the view it is sent to.
+    constexpr unsigned allocate_loader_line_character_index = 2990;
+    const std::lock_guard one_at_a_time(area.loader_making);
+    area.loader_direct(area.loader_handle, allocate_loader_line_character_index,
+                       reinterpret_cast<std::uintptr_t>(loader),
+                       QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
 }
 
 TextArea::Document TextArea::Loader::finish() {

@@ -144,6 +144,9 @@ class TextArea {
     void scroll_sideways(int pixels);
     void set_wrap(bool word);
     bool wraps() const;
+    // Scrolls the caret's row into view after a change of wrap or font, once the rows of its
+    // line are laid out again (which the component does only as it paints).
+    void show_caret_after_relayout();
     // Where the component draws the character at `pos`, in the viewport's coordinates (y: the
     // top of its row).
     int x_from_position(Pos pos) const;
@@ -235,12 +238,16 @@ class TextArea {
         ~Loader();  // a loader not finished is given back with what it holds
         Loader(const Loader&) = delete;
         Loader& operator=(const Loader&) = delete;
-        // Makes the document with a buffer of room for `bytes`, which the component fills with
-        // zeros (0.3-0.4 s for 1 GB); false when there is no memory for it.
+        // Makes the document with a buffer of room for `bytes`, left unfilled (patch 0017: its
+        // zeroing took 0.5 s for 1 GB and made the room resident); false when there is no
+        // memory for it.
         bool start(Pos bytes);
         // Appends `bytes`, recording no undo step; false when the memory for them ran out (the
         // loader is then to be given back).
         bool add(std::string_view bytes);
+        // Makes the document's index of UTF-16 code units, which a screen reader's first
+        // question would otherwise make on the GUI thread (0.2 s per 100 MB); once filled.
+        void index_utf16();
         // The document made, held once by the caller. GUI thread.
         Document finish();
         // Gives back what the loader holds on this thread, for a load abandoned by the GUI
@@ -288,6 +295,8 @@ class TextArea {
         std::function<void(Pos, Pos)> before_delete;
         std::function<void()> update_ui;
         std::function<void()> document_shown;
+        // Whether a client (a screen reader) listens now. GUI thread.
+        std::function<bool()> client_active;
     };
     Watch accessibility_watch;
     // Ends first in the adapter's destruction, with its connections: a parent for what must not
@@ -314,6 +323,8 @@ class TextArea {
     void connect_notifications();
     void set_tab_stops();
     int tab_stops = 8;
+    // A scroll to the caret waits for the next paint (show_caret_after_relayout).
+    bool caret_after_paint = false;
     // The context of every connection and filter of this adapter: they end with it.
     std::unique_ptr<QObject> context;
 

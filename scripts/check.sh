@@ -19,7 +19,9 @@ cmake --build "$build" -j "$jobs"
 built=$EPOCHREALTIME
 echo "sanitizer build: $(elapsed "$start") s"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# The save-fault tests preload a small shim ahead of the sanitizer's runtime; ASan refuses to
+# start in that order unless told the order is meant.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The real program runs a few times slower here than in the test command.

@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config patch
-  qt6-base-dev libicu-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev libicu-dev qt6-translations-l10n libgl-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   xvfb xauth xdotool x11-xkb-utils x11-utils xclip python3 python3-xlib fonts-dejavu-core fonts-liberation2 dbus-daemon
-  at-spi2-core python3-dbus
+  at-spi2-core python3-dbus openbox
   dpkg-dev fakeroot file lintian desktop-file-utils appstream gzip
 )
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <new>
 
+#include "core/search/dialog_place.h"
 #include "core/search/matching.h"
 #include "editor/key_codes.h"
 #include "editor/scintilla.h"
@@ -91,6 +93,9 @@ matching::Text document_pieces(const TextArea& area) {
     return text;
 }
 
+// Which step of the cascade of dialogs beside the window a dialog stands at.
+constexpr const char* cascade_property = "cascade_step";
+
 std::string_view bytes_of(const QByteArray& a) {
     return {a.constData(), static_cast<std::size_t>(a.size())};
 }
@@ -153,8 +158,34 @@ void set_width_in_characters(QPushButton* button, int chars) {
 
 FindDialog* FindDialog::open(FindContext context) {
     auto* d = new FindDialog(std::move(context));
+    d->place();
     d->dialog->show();
     return d;
+}
+
+// Left to the window manager, every dialog opened centred over the main window, each on the one
+// before and over the text it searches: it goes beside the window instead, a step on from the
+// last one still open.
+void FindDialog::place() {
+    QWidget* window = context.window;
+    if (!window || !window->screen()) return;
+    int steps = 0;
+    for (QObject* child : window->children()) {
+        auto* other = qobject_cast<QWidget*>(child);
+        if (other && other != dialog && other->isVisible() &&
+            other->objectName() == dialog->objectName())
+            steps = other->property(cascade_property).toInt() + 1;
+    }
+    dialog->setProperty(cascade_property, steps);
+    // The dialog's frame is not known before it is shown: it is taken to be the main window's.
+    const QRect frame = window->frameGeometry();
+    const QSize decoration = frame.size() - window->geometry().size();
+    const QRect screen = window->screen()->availableGeometry();
+    const dialog_place::Rect placed = dialog_place::place(
+        {frame.x(), frame.y(), frame.width(), frame.height()},
+        {screen.x(), screen.y(), screen.width(), screen.height()},
+        {dialog->width() + decoration.width(), dialog->height() + decoration.height()}, steps);
+    dialog->move(placed.x, placed.y);
 }
 
 FindDialog::FindDialog(FindContext c) : context(std::move(c)), area(*context.area) {
@@ -294,25 +325,23 @@ void FindDialog::replace_all() {
     const QByteArray search = find_entry->text().toUtf8();
     const QByteArray replacement = replace_entry->text().toUtf8();
     if (search.isEmpty()) return;
+    const matching::Needle needle(bytes_of(search));
+    const std::string_view with = bytes_of(replacement);
     std::int64_t count = 0;
+    bool part_way = false;
     {
-        // The whole text is searched, built anew and replaced; a box takes the cursor back.
         std::optional<WaitCursor> wait;
         wait.emplace(context.window, context.may_be_long(area.length()));
-        // The new text is built whole before the document is touched: a failure here leaves the
-        // document as it was.
-        matching::Replaced replaced;
-        try {
-            replaced =
-                matching::replace_all(document_pieces(area), matching::Needle(bytes_of(search)),
-                                      bytes_of(replacement), TextArea::max_length);
-        } catch (const std::bad_alloc&) {
-            wait.reset();
-            context.information_box(dialog, QStringLiteral("Замена"),
-                                    QStringLiteral("Замена не выполнена: недостаточно памяти"));
-            return;
-        }
-        if (replaced.too_long) {
+        // A text that could grow past what the component addresses is measured first, so that
+        // it is refused whole rather than replaced part of the way. Every match is one byte at
+        // least.
+        const auto length = static_cast<std::size_t>(area.length());
+        const std::size_t most = std::max<std::size_t>(1, needle.characters());
+        if (with.size() > most &&
+            length + length / most * (with.size() - most) >
+                static_cast<std::size_t>(TextArea::max_length) &&
+            matching::replaced_size(document_pieces(area), needle, with) >
+                static_cast<std::size_t>(TextArea::max_length)) {
             wait.reset();
             context.information_box(
                 dialog, QStringLiteral("Замена"),
@@ -320,20 +349,35 @@ void FindDialog::replace_all() {
                     .arg(TextArea::max_length));
             return;
         }
-        count = replaced.count;
-        const auto size = static_cast<Pos>(replaced.text.size());
-        // One deletion and one insertion, undone together: a single undo gives the old text back
-        // rather than an empty document.
+        area.clear_find_mark();
+        // Only the stretches that change are replaced, one edit each, undone together: the undo
+        // history keeps no copy of the text between them, and the colours outside them stay.
+        // Matches close together go into one edit, since each edit costs the component more
+        // memory and time than copying a few dozen bytes of the text between them.
         const UndoGroup group(area);
-        area.clear_all();
-        // Inserted into an empty buffer, the text would leave a gap of a few bytes, and the first
-        // keys typed afterwards would copy the whole buffer.
-        area.reserve(size + size / 8);
-        area.add_text(replaced.text);
+        std::size_t pos = 0;
+        try {
+            while (const auto edit = matching::next_edit(document_pieces(area), needle, with, pos,
+                                                         replace_join_gap, replace_edit_size)) {
+                area.replace_range(static_cast<Pos>(edit->begin), static_cast<Pos>(edit->end),
+                                   edit->text);
+                pos = edit->begin + edit->text.size();
+                count += edit->count;
+                if ((count & 0xFFF) == 0) wait->keep_painted();
+            }
+        } catch (const std::bad_alloc&) {
+            part_way = true;
+        }
     }
-    // The cursor stands after the inserted text, nothing is selected, the view shows the start.
+    // The cursor stands at the end, nothing is selected, the view shows the start.
+    area.move_caret_keeping_view(area.length());
     area.set_first_visible_line(0);
     context.replaced_all();
-    context.information_box(dialog, QStringLiteral("Замена"),
-                            QStringLiteral("Успешно заменено %1 вхождений").arg(count));
+    if (part_way)
+        context.information_box(
+            dialog, QStringLiteral("Замена"),
+            QStringLiteral("Замена выполнена не во всём тексте: недостаточно памяти"));
+    else
+        context.information_box(dialog, QStringLiteral("Замена"),
+                                QStringLiteral("Успешно заменено %1 вхождений").arg(count));
 }

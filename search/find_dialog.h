@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -52,8 +53,15 @@ class FindDialog {
     void replace_current();
     void replace_all();
 
+    // Replace all puts matches less than this many bytes apart into one edit, while its new text
+    // stays within `replace_edit_size` bytes.
+    std::size_t replace_join_gap = 256;
+    std::size_t replace_edit_size = 64 * 1024;
+
   private:
     explicit FindDialog(FindContext context);
+    // Puts the dialog, not yet shown, beside the main window.
+    void place();
     // The seams of the constructor: the grid, its two rows of fields, its row of buttons.
     QGridLayout* create_grid();
     void create_fields(QGridLayout& grid, const QString& background, const QString& text);

@@ -1,6 +1,8 @@
 #include "core/app/shortcut_table.h"
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <utility>
 
 namespace shortcut_table {
@@ -36,6 +38,10 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 3> letter_rows{{
 
 constexpr std::uint32_t evdev_offset = 8;
 
+// A group counts as Latin when its keys carry at least half the alphabet at the base level: a
+// Cyrillic or Greek group carries none, a Latin one nearly all (Turkish F lacks three).
+constexpr std::size_t latin_group_letters = 13;
+
 }  // namespace
 
 Command command_for(int virtual_key, bool shift) {
@@ -61,6 +67,50 @@ int virtual_key_for_keycode(std::uint32_t keycode) {
             if (evdev == first + i) return *c;  // the virtual-key code is the capital letter
     }
     return 0;
+}
+
+int virtual_key_for_keysym(std::uint32_t keysym) {
+    if (keysym >= 'a' && keysym <= 'z') return static_cast<int>(keysym - 'a' + 'A');
+    if (keysym >= 'A' && keysym <= 'Z') return static_cast<int>(keysym);
+    return 0;
+}
+
+LetterKeys::LetterKeys(int groups, std::uint32_t min, std::uint32_t max,
+                       const BaseKeysym& base_keysym)
+    : min_keycode(min) {
+    const std::size_t keys = max >= min ? max - min + 1 : 0;
+    std::vector<std::vector<std::uint8_t>> latin_letters;
+    std::vector<bool> latin;
+    for (int group = 0; group < std::max(groups, 1); ++group) {
+        std::vector<std::uint8_t> letters(keys, 0);
+        std::bitset<26> seen;
+        for (std::size_t i = 0; i < keys; ++i) {
+            const int code =
+                groups > 0 ? virtual_key_for_keysym(base_keysym(min + std::uint32_t(i), group)) : 0;
+            letters[i] = static_cast<std::uint8_t>(code);
+            if (code) seen.set(static_cast<std::size_t>(code - 'A'));
+        }
+        latin.push_back(seen.count() >= latin_group_letters);
+        latin_letters.push_back(std::move(letters));
+    }
+    const auto first_latin = std::find(latin.begin(), latin.end(), true);
+    std::vector<std::uint8_t> fallback(keys, 0);
+    if (first_latin != latin.end()) {
+        fallback = latin_letters[static_cast<std::size_t>(first_latin - latin.begin())];
+    } else {
+        for (std::size_t i = 0; i < keys; ++i)
+            fallback[i] =
+                static_cast<std::uint8_t>(virtual_key_for_keycode(min + std::uint32_t(i)));
+    }
+    for (std::size_t group = 0; group < latin.size(); ++group)
+        codes.push_back(latin[group] ? std::move(latin_letters[group]) : fallback);
+}
+
+int LetterKeys::code_for(std::uint32_t keycode, int group) const {
+    if (keycode < min_keycode || codes.empty()) return 0;
+    const auto& keys = codes[static_cast<std::size_t>(std::clamp(group, 0, groups() - 1))];
+    const std::size_t i = keycode - min_keycode;
+    return i < keys.size() ? keys[i] : 0;
 }
 
 }  // namespace shortcut_table

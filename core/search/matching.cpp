@@ -251,6 +251,37 @@ Replaced replace_all(const Text& text, const Needle& needle, std::string_view re
     return out;
 }
 
+std::optional<Edit> next_edit(const Text& text, const Needle& needle, std::string_view replacement,
+                              std::size_t from, std::size_t join_gap, std::size_t max_edit) {
+    auto m = find(text, needle, from);
+    if (!m) return std::nullopt;
+    Edit edit;
+    edit.begin = m->begin;
+    edit.text.assign(replacement);
+    edit.end = m->end;
+    edit.count = 1;
+    const auto limit = [&] { return join_gap >= npos - edit.end ? npos : edit.end + join_gap; };
+    while ((m = find(text, needle, edit.end, limit()))) {
+        const std::size_t grown = edit.text.size() + (m->begin - edit.end) + replacement.size();
+        if (grown > max_edit) break;
+        text.slice(edit.end, m->begin).append_to(edit.text);
+        edit.text.append(replacement);
+        edit.end = m->end;
+        ++edit.count;
+    }
+    return edit;
+}
+
+std::size_t replaced_size(const Text& text, const Needle& needle, std::string_view replacement) {
+    std::size_t size = text.size();
+    std::size_t pos = 0;
+    while (const auto m = find(text, needle, pos)) {
+        size = size - (m->end - m->begin) + replacement.size();
+        pos = m->end;
+    }
+    return size;
+}
+
 bool is_whole_match(const Text& selected, const Needle& needle) {
     if (needle.empty()) return false;
     const auto end = needle.match_at(selected, 0);

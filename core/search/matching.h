@@ -77,6 +77,26 @@ struct Replaced {
 Replaced replace_all(const Text& text, const Needle& needle, std::string_view replacement,
                      std::size_t max_size = npos);
 
+// One edit of a replace all made in place: the stretch [begin, end) of the text, from the start
+// of a match to the end of a match, and what stands there once every match in it is replaced.
+struct Edit {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string text;
+    std::int64_t count = 0;  // matches replaced in it
+};
+
+// The next edit of a replace all whose first match begins at `from` or later, or none: matches
+// less than `join_gap` bytes apart go into one edit, with the unchanged text between them, as
+// long as the edit's new text stays within `max_edit` bytes (its first match always goes in).
+// Applied one after another, each from where the last one's new text ends, the edits give the
+// text replace_all builds.
+std::optional<Edit> next_edit(const Text& text, const Needle& needle, std::string_view replacement,
+                              std::size_t from, std::size_t join_gap, std::size_t max_edit);
+
+// The length the text would have with every match replaced, counted without building it.
+std::size_t replaced_size(const Text& text, const Needle& needle, std::string_view replacement);
+
 // Whether `selected` is, as a whole, one match of `needle`: by the same one-to-one rule as a find,
 // so that every stretch "Найти" selects is one that "Заменить" replaces. Reads no more characters
 // than the search text has, however long the selection.

@@ -3,6 +3,7 @@
 // dialog's model.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,50 @@ TEST_F(RussianFileDialog, AClickOnTheSizeHeaderSortsBySize) {
     EXPECT_TRUE((first == ascending && second == descending) ||
                 (first == descending && second == ascending))
         << first.join(',').toStdString() << " then " << second.join(',').toStdString();
+}
+
+// "All Files (*.*)" lists every file, a name without a dot too, as on Windows; the label stays.
+// The filter is chosen in the dialog's own list by key presses.
+TEST(FileDialogFilters, AllFilesListsNamesWithoutADot) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Makefile", "README", "a.py", "b.txt"}) {
+        QFile file(QDir(dir.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFileDialog dialog;
+    dialog.setNameFilter(
+        QStringLiteral("Python Files (*.py);;Text Files (*.txt);;All Files (*.*)"));
+    make_file_dialog_russian(dialog);
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(list && types);
+    const auto names = [list] {
+        QStringList out;
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row)
+            out << list->model()->index(row, 0, root).data().toString();
+        out.sort();
+        return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names() == QStringList{"a.py"}; }))
+        << names().join(QLatin1Char(',')).toStdString();
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names() == QStringList{"b.txt"}; }))
+        << names().join(QLatin1Char(',')).toStdString();
+    QTest::keyClick(types, Qt::Key_Down);
+    EXPECT_EQ(types->currentText(), "All Files (*.*)");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return names() == QStringList{"Makefile", "README", "a.py", "b.txt"};
+    })) << names().join(QLatin1Char(',')).toStdString();
+    // And back: the other filters still filter.
+    QTest::keyClick(types, Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names() == QStringList{"b.txt"}; }))
+        << names().join(QLatin1Char(',')).toStdString();
 }
 
 }  // namespace

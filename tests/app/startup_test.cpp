@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QIcon>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <string>
 #include <typeinfo>
 
@@ -55,6 +57,30 @@ TEST(Startup, PaneLayoutLeftToRight) {
     // Below the pane, the status bar spans the window's width.
     EXPECT_GE(s.status_bar->geometry().top(), s.main_frame->geometry().bottom());
     EXPECT_EQ(s.status_bar->width(), f.window().width());
+}
+
+// The first window keeps its 1000 x 650 where the screen's free area holds it, and is no larger
+// than that area where it does not (a 1600 x 1000 screen at 200 %: run so by CTest as
+// first_window_on_a_small_screen); its status bar is on the screen either way.
+TEST(Startup, FirstWindowFitsTheScreen) {
+    EditorFixture f;
+    QMainWindow& w = f.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect free = w.screen()->availableGeometry();
+    const QSize design(1000, 650);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return free.contains(w.frameGeometry()); }))
+        << "frame " << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " outside "
+        << free.width() << "x" << free.height();
+    // Each side keeps the design's length, or takes all the free area has for it.
+    EXPECT_TRUE(w.width() == design.width() || w.frameGeometry().width() == free.width())
+        << w.width();
+    EXPECT_TRUE(w.height() == design.height() || w.frameGeometry().height() == free.height())
+        << w.height();
+    EXPECT_LE(w.width(), design.width());
+    EXPECT_LE(w.height(), design.height());
+    const QRect bar(f.app().status_bar->mapToGlobal(QPoint(0, 0)), f.app().status_bar->size());
+    EXPECT_TRUE(free.contains(bar))
+        << "status bar " << bar.x() << "," << bar.y() << " " << bar.width() << "x" << bar.height();
 }
 
 enum class IconFile { missing, directory, corrupt, valid };

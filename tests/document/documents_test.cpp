@@ -574,7 +574,9 @@ TEST_P(SaveFailure, ShowsTheErrorAndKeepsTheOldFileAndTheState) {
         EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nэто папка, а не файл");
     }
     if (GetParam() == Failure::write_fails) {  // a failure for which the system gives no reason
-        EXPECT_EQ(f.prompts.errors[0], "Ошибка|Не удалось сохранить файл:\nнеизвестная ошибка");
+        EXPECT_EQ(f.prompts.errors[0],
+                  "Ошибка|Не удалось сохранить файл:\nнеизвестная ошибка\n"
+                  "Файл на диске не изменён.");
     }
     EXPECT_EQ(read_bytes(original), "old content\n");
     EXPECT_EQ(f.app().current_file, original);
@@ -1257,5 +1259,49 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RefusedLoad,
                              }
                              return std::string();
                          });
+
+// "Отмена" pressed while the file is being read (the third block read, past the zeroing of the
+// new buffer) stops the reading there: the worker reads no further block, and the document shown
+// stays as it was.
+TEST(CancelledOpen, StopsReadingInTheBlockItCameIn) {
+    QTemporaryDir dir;
+    const QString before = dir.filePath("before.py");
+    write_bytes(before, "first\n");
+    const QString path = dir.filePath("long.py");
+    const std::string text = long_text();
+    write_bytes(path, text);
+    auto f = std::make_unique<EditorFixture>();
+    f->app().open_file_by_path(before);
+    f->finish_work();
+
+    std::atomic<qint64> read_before{0}, read_after{0};
+    std::atomic<int> reads_after{0};
+    std::atomic<bool> cancelled{false};
+    SkerrinInternals::read_bytes(f->app()) = [&](QIODevice& device, char* data, qint64 size) {
+        const qint64 got = device.read(data, size);
+        if (got > 0) (cancelled ? read_after : read_before) += got;
+        if (cancelled) ++reads_after;
+        return got;
+    };
+    SkerrinInternals::set_work_speeds(f->app(), slow, slow);
+    const qint64 block = qint64(1) << 20;
+    f->prompts.progress_step = [&](int, bool) {
+        if (read_before < 3 * block) return true;
+        cancelled = true;
+        return false;
+    };
+    f->app().open_file_by_path(path);
+    f->finish_work();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(f->area().text(), "first\n");
+    EXPECT_EQ(f->app().current_file, before);
+    EXPECT_TRUE(f->prompts.errors.isEmpty()) << f->prompts.errors.join("\n").toStdString();
+    // The window's end waits for the worker it left reading.
+    f.reset();
+    EXPECT_GE(read_before.load(), 3 * block);
+    EXPECT_LT(read_before.load(), 5 * block) << "the cancel came late";
+    EXPECT_EQ(read_after.load(), 0)
+        << "bytes read after the cancel, in " << reads_after.load() << " reads, of " << text.size();
+}
 
 }  // namespace

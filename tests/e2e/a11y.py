@@ -11,6 +11,17 @@ reads them.
   a11y.py text PID NAME print, as JSON, what the text interface (org.a11y.atspi.Text) of PID's
                         first element named NAME says: "count" (CharacterCount), "caret"
                         (CaretOffset) and "text" (GetText from 0 to the end)
+  a11y.py whole-then-line PID NAME
+                        ask that element for its whole text (GetText from 0 to the end, waiting
+                        up to 5 minutes), then, on a new connection, for its caret and the line
+                        there (GetTextAtOffset, line boundary); print, as JSON, "whole" (the
+                        length of the first answer, or the error), "caret" and "line" (text,
+                        start, end)
+  a11y.py caret-row PID NAME
+                        print "CARET Y HEIGHT WIDTH TOP BOTTOM" of that element: the caret's
+                        offset, the screen rectangle's top, height and width of the character
+                        before it (or at it, at the start), and the element's own top and
+                        bottom on the screen
   a11y.py char-extents PID NAME OFFSET
                         print the screen rectangle "X Y WIDTH HEIGHT" of the character at
                         OFFSET of that element (GetCharacterExtents)
@@ -158,6 +169,29 @@ def text(pid, wanted):
         "caret": int(target.Get(TEXT, "CaretOffset", dbus_interface=props)),
         "text": str(target.GetText(0, -1, dbus_interface=TEXT)),
     }, ensure_ascii=False))
+
+
+def whole_then_line(pid, wanted):
+    target = text_element(pid, wanted)
+    try:
+        whole = len(target.GetText(0, -1, dbus_interface=TEXT, timeout=300))
+    except dbus.DBusException as e:
+        whole = "error: %s" % e.get_dbus_name()
+    # Looked up again from the registry: a program that has left the bus is not found.
+    target = text_element(pid, wanted)
+    caret = int(target.Get(TEXT, "CaretOffset", dbus_interface="org.freedesktop.DBus.Properties"))
+    # Boundary 5: ATSPI_TEXT_BOUNDARY_LINE_START.
+    line, start, end = target.GetTextAtOffset(caret, 5, dbus_interface=TEXT)
+    print(json.dumps({"whole": whole, "caret": caret,
+                      "line": [str(line), int(start), int(end)]}, ensure_ascii=False))
+
+
+def caret_row(pid, wanted):
+    target = text_element(pid, wanted)
+    caret = int(target.Get(TEXT, "CaretOffset", dbus_interface="org.freedesktop.DBus.Properties"))
+    _, y, w, h = target.GetCharacterExtents(max(caret - 1, 0), 0, dbus_interface=TEXT)
+    _, top, _, height = target.GetExtents(0, dbus_interface="org.a11y.atspi.Component")
+    print(caret, int(y), int(h), int(w), int(top), int(top) + int(height))
 
 
 def char_extents(pid, wanted, offset):
@@ -321,6 +355,10 @@ def main(argv):
         text(int(argv[1]), argv[2])
     elif argv[:1] == ["listen"] and len(argv) == 2:
         listen(float(argv[1]))
+    elif argv[:1] == ["whole-then-line"] and len(argv) == 3:
+        whole_then_line(int(argv[1]), argv[2])
+    elif argv[:1] == ["caret-row"] and len(argv) == 3:
+        caret_row(int(argv[1]), argv[2])
     elif argv[:1] == ["char-extents"] and len(argv) == 4:
         char_extents(int(argv[1]), argv[2], int(argv[3]))
     else:

@@ -90,19 +90,6 @@ click_cancel() {
     echo "$ms"
 }
 
-# Types path $1 into the file dialog that has just opened and presses Return.
-type_into_dialog() {
-    if ! type_path "$APP_PID" "$1"; then
-        fail "the path $1 can be typed into the file dialog (saw: $(titles_of "$APP_PID"))"
-        finish
-    fi
-    local report
-    if ! report=$(accept_file_dialog "$APP_PID" 2>&1); then
-        fail "the file dialog takes the path $1 ($report)"
-        finish
-    fi
-    [[ -n $report ]] && echo "$report"
-}
 
 # Whether the program has stopped working: under 0.05 s of processor time in half a second.
 idle() {
@@ -118,7 +105,7 @@ window_picture "$TMP/before"
 xdotool key ctrl+o
 sleep 1
 # The file dialog's name field has the focus: the path typed there and Return open it.
-type_into_dialog "$BIG"
+type_into_dialog "$APP_PID" "$BIG"
 if ! D=$(progress_window); then
     fail "a progress dialog appears while 1000 MB open (saw: $(titles_of "$APP_PID"))"
     finish
@@ -156,7 +143,7 @@ fi
 xdotool key ctrl+o
 sleep 1
 open_ticks=$(cpu_ticks)
-type_into_dialog "$BIG"
+type_into_dialog "$APP_PID" "$BIG"
 for _ in $(seq 600); do
     [[ $(xdotool getwindowname "$W") == "Skerrin - big.py" ]] && idle && break
     sleep 0.2
@@ -177,7 +164,7 @@ fi
 COPY="$TMP/copy.py"
 xdotool key ctrl+shift+s
 sleep 1
-type_into_dialog "$COPY"
+type_into_dialog "$APP_PID" "$COPY"
 if ! D=$(progress_window); then
     fail "a progress dialog appears while 1000 MB are saved (saw: $(titles_of "$APP_PID"))"
     finish

@@ -317,3 +317,18 @@ accept_file_dialog() {
     echo "the dialog \"$title\" stays after three Returns and two clicks: $seen" >&2
     return 1
 }
+
+# Types PATH into the file dialog program PID has just opened and presses Return there (needs
+# start_a11y_bus); fails the run when the dialog does not take it. Usage: type_into_dialog PID PATH
+type_into_dialog() {
+    local pid=$1 path=$2 report
+    if ! type_path "$pid" "$path"; then
+        fail "the path $path can be typed into the file dialog (saw: $(titles_of "$pid"))"
+        finish
+    fi
+    if ! report=$(accept_file_dialog "$pid" 2>&1); then
+        fail "the file dialog takes the path $path ($report)"
+        finish
+    fi
+    [[ -n $report ]] && echo "$report"
+}

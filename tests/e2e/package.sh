@@ -105,12 +105,12 @@ else
     fail "desktop-file-validate: $out"
 fi
 entry_ok=1
-for line in 'Exec=skerrin %F' 'Categories=Utility;TextEditor;Development;' \
+for line in 'Exec=skerrin %f' 'Categories=Utility;TextEditor;Development;' \
     'MimeType=text/plain;text/x-python;' "Icon=$ID"; do
     grep -qxF "$line" "$desktop" || entry_ok=0
 done
 if [[ $entry_ok -eq 1 ]] && grep '^Comment=' "$desktop" | grep -qF 'редактор'; then
-    pass "the menu entry opens files with %F, for plain text and Python, with a Russian comment"
+    pass "the menu entry opens one file (%f), for plain text and Python, with a Russian comment"
 else
     fail "the menu entry's keys are wrong: $(cat "$desktop")"
 fi
@@ -136,6 +136,15 @@ if W=$(wait_window "$PID" "Skerrin - пакет.txt"); then
         pass "its window has the icon from the unpacked hicolor theme"
     else
         fail "the window should carry an icon (_NET_WM_ICON: $icon)"
+    fi
+    # Docks and task bars find the menu entry of a window by its class (WM_CLASS's second
+    # string) in the entry's StartupWMClass.
+    class=$(xprop -id "$W" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+    wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    if [[ -n $class && $class == "$wm_class" ]]; then
+        pass "the window's class \"$class\" is the menu entry's StartupWMClass"
+    else
+        fail "the window's class ($(xprop -id "$W" WM_CLASS 2>/dev/null)) should be the menu entry's StartupWMClass (\"$wm_class\")"
     fi
 else
     fail "the unpacked program shows \"Skerrin - пакет.txt\" (saw: $(titles_of "$PID"); log: $(tail -n3 "$TMP/app.log"))"

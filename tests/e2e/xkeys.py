@@ -6,6 +6,11 @@
   xkeys.py press [ctrl] [shift] [alt] K..
                                      press and release the keys of X keycodes K in turn,
                                      with Control, Shift and/or Alt held around them
+  xkeys.py burst [gap=MS] [window=W] ITEM..
+                                     in one connection and with no pause (or MS between
+                                     keys), each ITEM in turn: a keycode K pressed and
+                                     released, ctrl+K the same with Control held, or "close":
+                                     the window manager's close request to X window W
   xkeys.py wheel [ctrl] [shift] up|down N
                                      turn the wheel N notches over the pointer, with the
                                      modifiers held
@@ -20,6 +25,7 @@ import time
 
 from Xlib import X, display
 from Xlib.ext import xtest
+from Xlib.protocol import event
 
 XKB_USE_CORE_KBD = 0x0100
 CONTROL_L = 37
@@ -115,11 +121,47 @@ def wheel(argv):
     return around(mods, body)
 
 
+def burst(argv):
+    gap = 0.0
+    window = None
+    d = display.Display()
+    while argv and "=" in argv[0]:
+        name, value = argv.pop(0).split("=", 1)
+        if name == "gap":
+            gap = int(value) / 1000
+        elif name == "window":
+            window = d.create_resource_object("window", int(value, 0))
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    for item in argv:
+        if item == "close":
+            window.send_event(event.ClientMessage(window=window, client_type=protocols,
+                                                  data=(32, [delete, X.CurrentTime, 0, 0, 0])),
+                              event_mask=X.NoEventMask)
+            continue
+        ctrl = item.startswith("ctrl+")
+        code = int(item[5:] if ctrl else item)
+        if ctrl:
+            xtest.fake_input(d, X.KeyPress, CONTROL_L)
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        if ctrl:
+            xtest.fake_input(d, X.KeyRelease, CONTROL_L)
+        d.flush()
+        if gap:
+            time.sleep(gap)
+    d.sync()
+    d.close()
+    return 0
+
+
 def main(argv):
     if len(argv) >= 2 and argv[1] == "group":
         return group(argv[2:])
     if len(argv) >= 3 and argv[1] == "press":
         return press(argv[2:])
+    if len(argv) >= 3 and argv[1] == "burst":
+        return burst(argv[2:])
     if len(argv) >= 4 and argv[1] == "wheel":
         return wheel(argv[2:])
     sys.stderr.write(__doc__)

@@ -137,6 +137,50 @@ TEST(AccessibleText, TextBetweenOffsets) {
     }
 }
 
+TEST(AccessibleText, AnAnswerCarriesAtMostAMebibyte) {
+    // One answer is one D-Bus message, which may not exceed 128 MiB: the whole text of a large
+    // document, or a line of megabytes, comes cut at a character near 1 MiB of its bytes.
+    EditorFixture f;
+    std::string line = "x";
+    for (int i = 0; i < 800000; ++i) line += "\xD0\xB6";  // ж, two bytes
+    show_text(f, line + "\nend");
+    QAccessibleTextInterface* t = text_of(f);
+    ASSERT_NE(t, nullptr);
+    const int count = 1 + 800000 + 1 + 3;
+    EXPECT_EQ(t->characterCount(), count);
+    // Byte 1 MiB is the second of a "ж": the answer stops before that letter.
+    const QString head = QString::fromUtf8(line.substr(0, (std::size_t(1) << 20) - 1));
+    ASSERT_EQ(head.size(), 1 + 524287);
+    // Compared whole, not printed: a failure would print megabytes.
+    EXPECT_EQ(t->text(0, -1).size(), head.size());
+    EXPECT_TRUE(t->text(0, -1) == head);
+    EXPECT_TRUE(t->text(0, count) == head);
+    EXPECT_EQ(t->text(1, 3), QString::fromUtf8("\xD0\xB6\xD0\xB6"));
+    EXPECT_EQ(t->text(count - 3, -1), "end");
+    struct Case {
+        const char* name;
+        int offset;
+        QAccessible::TextBoundaryType boundary;
+        QString text;
+        int start, end;
+    };
+    const Case cases[] = {
+        {"the long line, to where its text stops", 700000, QAccessible::LineBoundary, head, 0,
+         int(head.size())},
+        {"the whole text", 0, QAccessible::NoBoundary, head, 0, int(head.size())},
+        {"a short line after it", count - 2, QAccessible::LineBoundary, "end", count - 3, count},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int start = -2, end = -2;
+        const QString got = t->textAtOffset(c.offset, c.boundary, &start, &end);
+        EXPECT_EQ(got.size(), c.text.size());
+        EXPECT_TRUE(got == c.text);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+    }
+}
+
 TEST(AccessibleText, AnEmptyDocument) {
     EditorFixture f;
     show_text(f, "");
@@ -635,6 +679,42 @@ TEST(AccessibleText, ADocumentKeepsItsIndexWhileAClientAsks) {
     f.settle();
     ASSERT_EQ(f.area().document(), first);
     EXPECT_FALSE(f.area().keeps_utf16_index());
+}
+
+TEST(AccessibleText, AnOpenWithAClientListeningMakesTheIndexOnItsWorker) {
+    // The first question after an open would make the index of code units on the event thread
+    // (0.2 s per 100 MB): with a client listening when the open begins, the load's worker has
+    // made it by the time the document is shown, and the answers count in it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ab\n\xD0\xB6\xF0\x9F\x98\x80\ncd");
+    }
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "a client listens" : "no client");
+        EditorFixture f;
+        QAccessible::setActive(listening);
+        // Asked the moment the document is shown, before any question or caret report.
+        auto& watch = f.area().accessibility_watch;
+        bool indexed_when_shown = false;
+        watch.document_shown = [&, shown = watch.document_shown] {
+            indexed_when_shown = f.area().keeps_utf16_index();
+            shown();
+        };
+        f.app().open_file_by_path(path);
+        SkerrinInternals::wait_for_work(f.app());
+        f.settle();
+        EXPECT_EQ(indexed_when_shown, listening);
+        EXPECT_EQ(f.area().keeps_utf16_index(), listening);
+        if (listening) {
+            ASSERT_NE(text_of(f), nullptr);
+            EXPECT_EQ(text_of(f)->characterCount(), 9);
+            EXPECT_EQ(text_of(f)->text(3, 6), QString::fromUtf8("\xD0\xB6\xF0\x9F\x98\x80"));
+        }
+        QAccessible::setActive(false);
+    }
 }
 
 }  // namespace

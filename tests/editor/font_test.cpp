@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <functional>
 
 #include "core/appearance/highlight_scan.h"
@@ -91,6 +92,89 @@ TEST(Font, TheScrollBarStaysWhateverTheWrap) {
         f.settle();
         EXPECT_TRUE(f.app().scrollbar_y->isVisible()) << on;
         EXPECT_EQ(f.area().widget()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << on;
+    }
+}
+
+// Whether the caret's row is on screen once the view has settled: the component wraps and the
+// view scrolls after the command has returned, so the view is read when it has stayed the same
+// for 100 ms.
+bool caret_row_shown(EditorFixture& f) {
+    TextArea& a = f.area();
+    const auto view = [&] {
+        return std::pair(a.first_visible_line(), a.y_from_position(a.caret()));
+    };
+    auto last = view();
+    for (int same = 0, turns = 0; same < 5 && turns < 150; ++turns) {
+        QTest::qWait(20);
+        const auto now = view();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    const int y = last.second;
+    return y >= 0 && y + a.text_height() <= a.viewport()->height();
+}
+
+struct CaretDocument {
+    const char* name;
+    std::string text;  // the caret at its end
+};
+
+TEST(Font, TheCaretsRowStaysInViewThroughWrapFontAndSize) {
+    const CaretDocument documents[] = {
+        // Hundreds of rows once wrapped, the caret on the last.
+        {"one long line",
+         [] {
+             std::string t;
+             while (t.size() < 200000) t += "word ";
+             return t;
+         }()},
+        // Each line a few rows once wrapped, the caret on the last line.
+        {"many lines",
+         [] {
+             std::string t;
+             for (int i = 0; i < 3000; ++i) t += std::string(300, 'x') + " y\n";
+             return t + "end";
+         }()},
+    };
+    const std::pair<const char*, std::function<void(Skerrin&)>> commands[] = {
+        {"wrap on", [](Skerrin& s) { s.toggle_wrap(true); }},
+        {"size up", [](Skerrin& s) { s.zoom_in(); }},
+        {"another family", [](Skerrin& s) { s.change_font("Arial"); }},
+        {"size down", [](Skerrin& s) { s.zoom_out(); }},
+        {"wrap off", [](Skerrin& s) { s.toggle_wrap(false); }},
+        {"size up unwrapped", [](Skerrin& s) { s.zoom_in(); }},
+    };
+    for (const CaretDocument& d : documents) {
+        SCOPED_TRACE(d.name);
+        EditorFixture f;
+        f.area().add_text(d.text);
+        f.area().scroll_to_caret();  // which adding text does not do
+        f.settle();
+        ASSERT_TRUE(caret_row_shown(f));
+        for (const auto& [name, command] : commands) {
+            SCOPED_TRACE(name);
+            command(f.app());
+            EXPECT_TRUE(caret_row_shown(f))
+                << "caret at y " << f.area().y_from_position(f.area().caret());
+            EXPECT_EQ(f.area().caret(), Pos(d.text.size()));
+        }
+    }
+}
+
+TEST(Font, ACaretAlreadyShownKeepsTheView) {
+    EditorFixture f;
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+    f.area().add_text(text);
+    f.area().set_first_visible_line(50);
+    f.area().move_caret_keeping_view(f.area().line_start(53));
+    f.settle();
+    for (const auto& command : {std::function<void()>([&] { f.app().toggle_wrap(true); }),
+                                std::function<void()>([&] { f.app().zoom_in(); }),
+                                std::function<void()>([&] { f.app().change_font("Arial"); })}) {
+        command();
+        ASSERT_TRUE(caret_row_shown(f));
+        EXPECT_EQ(f.area().first_visible_line(), 50);
     }
 }
 

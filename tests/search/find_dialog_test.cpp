@@ -15,11 +15,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "core/appearance/highlight_scan.h"
+#include "core/search/matching.h"
 #include "editor/scintilla.h"
 #include "support/fixture.h"
 #include "support/internals.h"
+#include "support/random_text.h"
 
 namespace {
 
@@ -462,7 +467,7 @@ const ReplaceAllRow replace_all_rows[] = {
 
 class ReplaceAll : public ::testing::TestWithParam<ReplaceAllRow> {};
 
-TEST_P(ReplaceAll, RewritesTheDocumentInTwoEditsAndCounts) {
+TEST_P(ReplaceAll, ReplacesTheMatchesInPlaceAndCounts) {
     const ReplaceAllRow& row = GetParam();
     EditorFixture f;
     TextArea& area = f.area();
@@ -485,8 +490,10 @@ TEST_P(ReplaceAll, RewritesTheDocumentInTwoEditsAndCounts) {
         return;
     }
     EXPECT_EQ(f.prompts.information_owners, QList<QWidget*>{dlg.d->dialog});
-    EXPECT_EQ(deletions, *row.document ? 1 : 0);
-    EXPECT_EQ(insertions, *row.after ? 1 : 0);
+    // Matches this close together are one edit; without a match nothing is edited at all.
+    const bool matched = std::string_view(row.after) != row.document;
+    EXPECT_EQ(deletions, matched ? 1 : 0);
+    EXPECT_LE(insertions, deletions);
     EXPECT_TRUE(area.selection_empty());
     EXPECT_EQ(area.caret(), area.length());
     EXPECT_EQ(area.first_visible_line(), 0);
@@ -524,6 +531,82 @@ TEST(FindDialog, ReplaceAllColoursBeforeTheBoxAndKeepsTheStatusCurrent) {
     // One undo gives the old text back.
     area.undo();
     EXPECT_EQ(area.text(), doc);
+}
+
+// Replace all through the button against the whole new text the engine builds, on random texts
+// long enough that some matches are edited alone and some together, of multi-byte letters, stray
+// bytes and letters whose lower case has another length; then one undo gives the text back.
+TEST(FindDialog, ReplaceAllGivesTheEnginesTextAndOneUndoTakesItBack) {
+    EditorFixture f;
+    TextArea& area = f.area();
+    Dialog dlg(f);
+    const std::vector<std::string> pieces = {"cat",
+                                             "CAT",
+                                             "İ",
+                                             "i",
+                                             "I",
+                                             "ж",
+                                             "Ж",
+                                             "K",
+                                             "\xE2\x84\xAA",
+                                             "k",
+                                             "😀",
+                                             "\xFF",
+                                             "\x80",
+                                             " ",
+                                             "\n",
+                                             std::string(150, ' '),
+                                             std::string(300, 'x')};
+    const char* const searches[] = {"cat", "i", "ж", "k", "İi", "😀", "x"};
+    const char* const replacements[] = {"", "dog", "İİ", "Ж", "cat cat"};
+    std::mt19937 rng(2727);
+    for (int round = 0; round < 150; ++round) {
+        const std::string text = random_text(rng, pieces, random_int(rng, 0, 60));
+        const char* search = searches[random_int(rng, 0, 6)];
+        const char* with = replacements[random_int(rng, 0, 4)];
+        area.clear_all();
+        area.add_text(text);
+        f.settle();
+        f.prompts.informations.clear();
+        dlg.search(search, with);
+        dlg.press("Заменить всё");
+        const auto expected = matching::replace_all({text, {}}, matching::Needle(search), with);
+        ASSERT_EQ(area.text(), expected.text) << "\"" << search << "\" by \"" << with << "\"";
+        ASSERT_EQ(f.prompts.informations,
+                  QStringList{
+                      QStringLiteral("Замена|Успешно заменено %1 вхождений").arg(expected.count)});
+        EXPECT_EQ(area.caret(), area.length());
+        if (expected.count == 0) continue;
+        area.undo();
+        ASSERT_EQ(area.text(), text);
+    }
+}
+
+// Only the changed stretch loses its colours: marks laid before, above and below it, stay where
+// they were (the whole text written anew took them all).
+TEST(FindDialog, ReplaceAllKeepsTheMarksOutsideWhatChanges) {
+    EditorFixture f;
+    TextArea& area = f.area();
+    std::string doc;
+    for (int i = 0; i < 300; ++i) doc += i == 150 ? "cat = y  # note\n" : "x = y  # note\n";
+    area.add_text(doc);
+    // Coloured at the end, then at the start: both keep their marks.
+    area.move_caret_and_show(area.length());
+    f.settle();
+    area.move_caret_and_show(0);
+    f.settle();
+    const Pos last_comment = area.line_start(298) + 8;
+    ASSERT_EQ(area.mark_at(last_comment), highlight_scan::style_comment);
+    Dialog dlg(f);
+    dlg.search("CAT", "def");
+    dlg.press("Заменить всё");
+    ASSERT_EQ(f.prompts.informations, QStringList{"Замена|Успешно заменено 1 вхождений"});
+    EXPECT_EQ(area.first_visible_line(), 0);
+    EXPECT_EQ(area.mark_at(last_comment), highlight_scan::style_comment);
+    EXPECT_EQ(area.mark_at(area.line_start(1) + 8), highlight_scan::style_comment);
+    area.undo();
+    EXPECT_EQ(area.text(), doc);
+    EXPECT_EQ(area.mark_at(last_comment), highlight_scan::style_comment);
 }
 
 TEST(FindDialog, StatusBarFollowsAFind) {

@@ -30,6 +30,9 @@ struct SkerrinInternals {
     static std::function<bool(QIODevice&, const char*, qint64)>& write_bytes(Skerrin& s) {
         return s.write_bytes;
     }
+    static std::function<qint64(QIODevice&, char*, qint64)>& read_bytes(Skerrin& s) {
+        return s.read_bytes;
+    }
     static Prompts& prompts(Skerrin& s) { return s.prompts; }
     static QString status_text(Skerrin& s) { return s.pane->status_text(); }
     static bool document_is_saved(const Skerrin& s) { return s.document_is_saved(); }

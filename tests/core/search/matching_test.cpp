@@ -358,4 +358,84 @@ TEST(Matching, AgreesWithAPlainMatcherOnRandomTexts) {
     }
 }
 
+// The edits of a replace all made in place, applied one after another to a copy of the text, each
+// from where the last one's new text ends, against the whole new text replace_all builds: random
+// texts of multi-byte letters, stray bytes and letters whose lower case has another length ("İ",
+// the Kelvin sign), split anywhere, edits joined across gaps of any size and cut at any size.
+TEST(Matching, EditsInPlaceGiveTheTextReplaceAllBuilds) {
+    const std::vector<std::string> pieces = {
+        "a", "A", "b", "i",  "I", "\xC4\xB0", "k",   "K", "\xE2\x84\xAA",
+        "ж", "Ж", " ", "\n", "😀", "\xFF",     "\x80"};
+    const std::vector<std::string> replacements = {"", "x", "İİ", "ЖЖЖ", "a"};
+    std::mt19937 rng(27);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = random_text(rng, pieces, random_int(rng, 0, 40));
+        const std::string search = random_text(rng, pieces, random_int(rng, 1, 2));
+        const std::string& with = replacements[std::size_t(random_int(rng, 0, 4))];
+        const Needle needle(search);
+        const auto expected = matching::replace_all({text, {}}, needle, with);
+        ASSERT_EQ(matching::replaced_size({text, {}}, needle, with), expected.text.size());
+        const std::size_t join_gap = std::size_t(random_int(rng, 0, 12));
+        const std::size_t max_edit = std::size_t(random_int(rng, 0, 20));
+        std::int64_t count = 0;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t split = std::size_t(random_int(rng, 0, int(text.size())));
+            const Text pieces_of_text{std::string_view(text).substr(0, split),
+                                      std::string_view(text).substr(split)};
+            const auto edit =
+                matching::next_edit(pieces_of_text, needle, with, from, join_gap, max_edit);
+            if (!edit) break;
+            ASSERT_GE(edit->begin, from);
+            ASSERT_GT(edit->count, 0);
+            // An edit begins and ends with a match: it changes nothing it need not.
+            ASSERT_TRUE(needle.match_at(pieces_of_text, edit->begin));
+            text.replace(edit->begin, edit->end - edit->begin, edit->text);
+            from = edit->begin + edit->text.size();
+            count += edit->count;
+        }
+        ASSERT_EQ(text, expected.text) << "search \"" << search << "\" by \"" << with << "\"";
+        ASSERT_EQ(count, expected.count);
+    }
+}
+
+TEST(Matching, ReplacedSizeIsTheLengthOfTheNewText) {
+    for (const ReplaceRow& row : replace_rows)
+        EXPECT_EQ(matching::replaced_size({row.text, {}}, Needle(row.search), row.replacement),
+                  std::string_view(row.result).size())
+            << row.name;
+}
+
+TEST(Matching, EditsJoinMatchesCloserThanTheGapUpToTheSize) {
+    struct Row {
+        std::size_t join_gap, max_edit;
+        std::vector<std::string> edits;
+    };
+    // "cat" at 0, 5 and 14 of the text, 2 and 6 bytes apart; replaced by "dog".
+    const std::string text = "cat, cat and, cat";
+    const Row rows[] = {
+        {0, 1000, {"dog", "dog", "dog"}},
+        {2, 1000, {"dog", "dog", "dog"}},
+        {3, 1000, {"dog, dog", "dog"}},
+        {6, 1000, {"dog, dog", "dog"}},
+        {7, 1000, {"dog, dog and, dog"}},
+        {7, 17, {"dog, dog and, dog"}},
+        {7, 16, {"dog, dog", "dog"}},
+        {7, 7, {"dog", "dog", "dog"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> got;
+        std::size_t from = 0;
+        std::string now = text;
+        while (const auto e = matching::next_edit({now, {}}, Needle("CAT"), "dog", from,
+                                                  row.join_gap, row.max_edit)) {
+            got.push_back(e->text);
+            now.replace(e->begin, e->end - e->begin, e->text);
+            from = e->begin + e->text.size();
+        }
+        EXPECT_EQ(got, row.edits) << row.join_gap << " " << row.max_edit;
+        EXPECT_EQ(now, "dog, dog and, dog");
+    }
+}
+
 }  // namespace
