@@ -7,6 +7,7 @@
 #include "app/skerrin.h"
 #include "appearance/lazy_styler.h"
 #include "appearance/theme.h"
+#include "appearance/title_bar.h"
 #include "core/editor/case_mapping.h"
 #include "document/document_history.h"
 #include "editor/memory_probe.h"
@@ -31,6 +32,7 @@ void Skerrin::apply_theme(const QString& theme_name) {
 }
 
 void Skerrin::paint_theme() {
+    set_dark_title_bar(*root, current_applied_theme == QStringLiteral("dark"));
     pane->set_colours({bg_main, bg_sidebar, fg_main, fg_sidebar, cursor_color});
     setup_highlighting();
     apply_highlighting();

@@ -11,7 +11,35 @@ set(SKERRIN_MAINTAINER "Skerrin <maintainers@skerrin.ru>" CACHE STRING "The pack
 set(SKERRIN_SUMMARY "Небольшой быстрый редактор исходного текста")
 set(SKERRIN_RES ${CMAKE_CURRENT_SOURCE_DIR}/resources)
 
-if(WIN32)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # Built on Linux for Windows (scripts/windows.sh): the same folder as on Windows, made by
+  # deploy_mingw.cmake, since install(RUNTIME_DEPENDENCIES) is refused when cross-compiling and
+  # there is no windeployqt. The plugins are the ones the program loads: the platform, the
+  # native style and the .ico reader for my_icon.ico.
+  install(TARGETS skerrin RUNTIME DESTINATION .)
+  install(FILES ${SKERRIN_RES}/my_icon.ico DESTINATION .)
+  get_target_property(SKERRIN_ICU_LIB ICU::uc IMPORTED_LOCATION)
+  get_filename_component(SKERRIN_ICU_DIR "${SKERRIN_ICU_LIB}" DIRECTORY)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+    OUTPUT_VARIABLE SKERRIN_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(SKERRIN_LIBGCC_DIR "${SKERRIN_LIBGCC}" DIRECTORY)
+  # Qt's Russian texts are the same file on every system: the host's copy serves.
+  find_file(SKERRIN_QTBASE_RU qtbase_ru.qm REQUIRED NO_CMAKE_FIND_ROOT_PATH
+    PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS} /usr/share/qt6/translations)
+  install(CODE "
+    set(DEST \"\${CMAKE_INSTALL_PREFIX}\")
+    set(QT_PLUGINS \"${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}\")
+    set(PLUGINS platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll)
+    set(DIRS \"${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}\" \"${SKERRIN_ICU_DIR}\"
+             \"${SKERRIN_ICU_DIR}/../bin\" \"${SKERRIN_LIBGCC_DIR}\"
+             /usr/x86_64-w64-mingw32/lib)
+    set(OBJDUMP \"${CMAKE_OBJDUMP}\")
+    set(STRIP \"${CMAKE_STRIP}\")
+    set(TRANSLATIONS \"${SKERRIN_QTBASE_RU}\")
+    include(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/deploy_mingw.cmake\")")
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME skerrin-${PROJECT_VERSION}-windows-x64)
+elseif(WIN32)
   # Everything in one folder: the program finds my_icon.ico beside itself, and Qt finds its
   # plugins and translations there too. ICU and xxHash come as DLLs from vcpkg or MSYS2, found beside their import libraries or on
   # the PATH; the system's own DLLs stay out, and windeployqt brings Qt's.

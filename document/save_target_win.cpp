@@ -68,9 +68,11 @@ long open_existing(const QString& path, Handle& handle, bool& not_regular) {
     not_regular = false;
     // Shared as a plain write would share it (a log another program appends to stays
     // writable). Opening a pipe does not wait on Windows: a busy one fails with ERROR_PIPE_BUSY.
-    const HANDLE h =
-        ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // GENERIC_WRITE alone does not include FILE_READ_ATTRIBUTES, without which GetFileSizeEx
+    // (in reserve) is refused with ERROR_ACCESS_DENIED.
+    const HANDLE h = ::CreateFileW(native(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = ::GetLastError();
         if (code == ERROR_PIPE_BUSY) not_regular = true;
@@ -128,9 +130,11 @@ long reserve(Handle handle, std::int64_t length) {
                                      sizeof allocation))
         return 0;
     const DWORD code = ::GetLastError();
-    // File systems that cannot set aside room (some network shares) are written without it.
+    // File systems that cannot set aside room (some network shares) are written without it, and
+    // so is a system without the call (Wine 8 answers FileAllocationInfo with
+    // ERROR_CALL_NOT_IMPLEMENTED): the complete copy on disk already keeps the text whole.
     if (code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED ||
-        code == ERROR_INVALID_FUNCTION)
+        code == ERROR_INVALID_FUNCTION || code == ERROR_CALL_NOT_IMPLEMENTED)
         return 0;
     return long(code);
 }

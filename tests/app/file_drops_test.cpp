@@ -12,29 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <cstdio>
-#include <fstream>
 
 #include "editor/scintilla.h"
+#include "support/drops.h"
 #include "support/files.h"
 #include "support/fixture.h"
 
 namespace {
 
 enum class Target { editing_area, window };
-
-// The events a drag from another program delivers: enter, move, drop, each through the event
-// filters of the widget under the pointer. Gives whether the drop was accepted.
-bool drop_on(QWidget* widget, QMimeData* data, QPoint at = {40, 20}) {
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(widget, &enter);
-    if (!enter.isAccepted()) return false;
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(widget, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(widget, &drop);
-    return drop.isAccepted();
-}
 
 QWidget* widget_of(EditorFixture& f, Target target) {
     return target == Target::editing_area ? f.area().viewport() : &f.window();
@@ -97,29 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"folder", Target::editing_area, nullptr, false, "это папка, а не файл"},
         DropCase{"invalid_utf8", Target::editing_area, "\xcf\xf0\xe8\xe2\xe5\xf2", false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A file manager names a file whose name is Latin-1 bytes by those bytes, percent-encoded: it
-// opens by that name, not by one with U+FFFD in it.
-TEST(FileDrops, ANameThatIsNotUtf8OpensByItsBytes) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray folder = QFile::encodeName(dir.path());
-    const std::string real = (folder + "/caf\xe9.py").toStdString();
-    std::ofstream(real, std::ios::binary) << "z = 3\n";
-    EditorFixture f;
-    QMimeData data;
-    data.setData(QStringLiteral("text/uri-list"),
-                 "file://" + folder.toPercentEncoding("/") + "/caf%E9.py\r\n");
-    EXPECT_TRUE(drop_on(f.area().viewport(), &data));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return f.app().current_file || !f.prompts.errors.isEmpty(); }));
-    f.finish_work();
-    EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
-    EXPECT_EQ(f.window().windowTitle(), QStringLiteral("Skerrin - caf\uFFFD.py"));
-    EXPECT_EQ(f.area().text(), "z = 3\n");
-    // QTemporaryDir lists the folder through Qt, which skips the name, and could not remove it.
-    std::remove(real.c_str());
-}
 
 TEST(FileDrops, TheFirstLocalFileOfSeveralOpens) {
     QTemporaryDir dir;

@@ -2,8 +2,6 @@
 // the way a user's do: through its window-system window first, then its widgets.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +22,7 @@
 #include "editor/scintilla.h"
 #include "support/files.h"
 #include "support/fixture.h"
+#include "support/hard_link.h"
 #include "support/internals.h"
 
 namespace {
@@ -212,9 +211,7 @@ TEST(ProgressDialog, OnceTheSaveCannotStopNothingStopsIt) {
     const QString path = dir.filePath("long.py");
     const std::string text = long_text();
     write_bytes(path, "old");
-    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
-                     QFile::encodeName(dir.filePath("other_name.py")).constData()),
-              0);
+    ASSERT_TRUE(make_hard_link(path, dir.filePath("other_name.py")));
     RealProgress r;
     r.f.area().add_text(text);
     r.f.app().current_file = path;
@@ -234,8 +231,8 @@ TEST(ProgressDialog, OnceTheSaveCannotStopNothingStopsIt) {
     r.f.finish_work();
     ASSERT_TRUE(when.acted);
     EXPECT_TRUE(still_shown);
-    EXPECT_TRUE(read_bytes(path) == text);
-    EXPECT_TRUE(read_bytes(dir.filePath("other_name.py")) == text);
+    EXPECT_TRUE(read_bytes(path) == on_disk(text));
+    EXPECT_TRUE(read_bytes(dir.filePath("other_name.py")) == on_disk(text));
     EXPECT_TRUE(SkerrinInternals::document_is_saved(r.f.app()));
 }
 

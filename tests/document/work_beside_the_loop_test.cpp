@@ -3,8 +3,6 @@
 // end of the work.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -24,7 +22,9 @@
 
 #include "core/document/text_digest.h"
 #include "editor/scintilla.h"
+#include "support/files.h"
 #include "support/fixture.h"
+#include "support/hard_link.h"
 #include "support/internals.h"
 
 namespace {
@@ -275,7 +275,7 @@ TEST_P(InputDuringASave, LandsInOrderAfterIt) {
     f.finish_work();
     f.settle();
     EXPECT_FALSE(SkerrinInternals::working(f.app()));
-    EXPECT_TRUE(read_file(path) == shown) << "the file differs from the text at Control+S";
+    EXPECT_TRUE(read_file(path) == on_disk(shown)) << "the file differs from the text at Control+S";
     EXPECT_EQ(f.app().last_saved_content, text_digest::of(shown));
     const std::string now = f.area().text();
     const std::string expected = GetParam().expected(shown);
@@ -305,7 +305,7 @@ TEST(KeysDuringASave, ASecondSaveTakesTheKeysBeforeIt) {
     f.finish_work();
     f.settle();
     EXPECT_EQ(f.prompts.progress_texts.size(), 2);
-    EXPECT_TRUE(read_file(path) == shown + "1");
+    EXPECT_TRUE(read_file(path) == on_disk(shown + "1"));
     EXPECT_TRUE(f.area().text() == shown + "12");
 }
 
@@ -343,7 +343,7 @@ TEST(PaintingDuringASave, LeavesTheFileWritten) {
     EXPECT_GE(steps, 2);
     EXPECT_TRUE(f.prompts.errors.isEmpty()) << f.prompts.errors.join("\n").toStdString();
     EXPECT_TRUE(f.area().text() == shown);
-    EXPECT_TRUE(read_file(path) == shown) << "the file differs from the document";
+    EXPECT_TRUE(read_file(path) == on_disk(shown)) << "the file differs from the document";
     EXPECT_TRUE(SkerrinInternals::document_is_saved(f.app()));
 }
 
@@ -373,9 +373,7 @@ TEST_P(ClosingDuringASave, WaitsForItsEnd) {
     const QString path = dir.filePath("doc.py");
     write_file(path, "old");
     if (row.in_place) {
-        ASSERT_EQ(::link(QFile::encodeName(path).constData(),
-                         QFile::encodeName(dir.filePath("second.py")).constData()),
-                  0);
+        ASSERT_TRUE(make_hard_link(path, dir.filePath("second.py")));
     }
     EditorFixture f;
     f.app().open_file_by_path(path);
@@ -410,7 +408,7 @@ TEST_P(ClosingDuringASave, WaitsForItsEnd) {
         EXPECT_TRUE(f.window().isVisible());
         return;
     }
-    EXPECT_TRUE(read_file(path) == shown);
+    EXPECT_TRUE(read_file(path) == on_disk(shown));
     if (row.typed_first) {
         EXPECT_TRUE(f.area().text() == shown + "k");
         EXPECT_EQ(f.prompts.questions.size(), 1);

@@ -758,13 +758,13 @@ namespace {
 // A key press as Qt delivers one from the window system, with its physical key: offered to the
 // focus widget as a shortcut override first, then pressed and released.
 void press_physical(QWidget*, int key, Qt::KeyboardModifiers modifiers, quint32 keycode,
-                    const QString& text) {
+                    quint32 virtual_key, const QString& text) {
     QWidget* focus = QApplication::focusWidget();
-    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, keycode, 0, 0, text);
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, keycode, virtual_key, 0, text);
     override.ignore();
     QApplication::sendEvent(focus, &override);
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, modifiers, keycode, 0, 0, text);
+        QKeyEvent event(type, key, modifiers, keycode, virtual_key, 0, text);
         QApplication::sendEvent(focus, &event);
     }
 }
@@ -776,25 +776,26 @@ TEST(FindDialog, TheFieldsEditingKeysGoByThePhysicalKey) {
         const char* name;
         int key;  // what Qt reports: the Cyrillic letter's code, or the Latin one's
         Qt::KeyboardModifiers modifiers;
-        quint32 keycode;
+        quint32 keycode;      // the X11 keycode of the physical key (evdev + 8)
+        quint32 virtual_key;  // the Windows code of the same physical key
         QString text;
         QString field_after;  // "|" the cursor, "[" the selection's other end
         QString clipboard_after;
     };
     constexpr auto ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
     const Case cases[] = {
-        {"paste_ru", 0x41C, ctrl, 55, "м", "aXY|", "XY"},
-        {"select_all_ru", 0x424, ctrl, 38, "ф", "[abc|", "XY"},
-        {"copy_ru", 0x421, ctrl, 54, "с", "a[bc|", "bc"},
-        {"cut_ru", 0x427, ctrl, 53, "ч", "a|", "bc"},
-        {"undo_ru", 0x42F, ctrl, 52, "я", "|", "XY"},
-        {"paste_latin", Qt::Key_V, ctrl, 55, "\x16", "aXY|", "XY"},
-        {"select_all_latin", Qt::Key_A, ctrl, 38, "\x01", "[abc|", "XY"},
+        {"paste_ru", 0x41C, ctrl, 55, 'V', "м", "aXY|", "XY"},
+        {"select_all_ru", 0x424, ctrl, 38, 'A', "ф", "[abc|", "XY"},
+        {"copy_ru", 0x421, ctrl, 54, 'C', "с", "a[bc|", "bc"},
+        {"cut_ru", 0x427, ctrl, 53, 'X', "ч", "a|", "bc"},
+        {"undo_ru", 0x42F, ctrl, 52, 'Z', "я", "|", "XY"},
+        {"paste_latin", Qt::Key_V, ctrl, 55, 'V', "\x16", "aXY|", "XY"},
+        {"select_all_latin", Qt::Key_A, ctrl, 38, 'A', "\x01", "[abc|", "XY"},
         // Control+F and Control+S are nothing here, under either layout.
-        {"find_ru", 0x410, ctrl, 41, "а", "a[bc|", "XY"},
-        {"save_ru", 0x42B, ctrl, 39, "ы", "a[bc|", "XY"},
-        {"save_latin", Qt::Key_S, ctrl, 39, "\x13", "a[bc|", "XY"},
-        {"shift_letter_types", 0x41C, shift, 55, "М", "aМ|", "XY"},
+        {"find_ru", 0x410, ctrl, 41, 'F', "а", "a[bc|", "XY"},
+        {"save_ru", 0x42B, ctrl, 39, 'S', "ы", "a[bc|", "XY"},
+        {"save_latin", Qt::Key_S, ctrl, 39, 'S', "\x13", "a[bc|", "XY"},
+        {"shift_letter_types", 0x41C, shift, 55, 'V', "М", "aМ|", "XY"},
     };
     for (const Case& c : cases) {
         EditorFixture f;
@@ -815,7 +816,7 @@ TEST(FindDialog, TheFieldsEditingKeysGoByThePhysicalKey) {
             field->deselect();
             field->end(false);
         }
-        press_physical(window, c.key, c.modifiers, c.keycode, c.text);
+        press_physical(window, c.key, c.modifiers, c.keycode, c.virtual_key, c.text);
         f.settle();
         QString shown = field->text();
         const int cursor = field->cursorPosition();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/document/file_format.h"
+
 // The whole of the file at `path`, or "<missing>" when it cannot be opened.
 inline std::string read_bytes(const QString& path) {
     QFile file(path);
@@ -22,4 +24,12 @@ inline void write_bytes(const QString& path, std::string_view bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()))
         << path.toStdString();
+}
+
+// What a save of the document text `text` puts on disk: each LF as the platform's line separator
+// (CR LF on Windows).
+inline std::string on_disk(std::string_view text) {
+    std::string out;
+    file_format::append_with_separator(out, text, file_format::platform_line_separator());
+    return out;
 }

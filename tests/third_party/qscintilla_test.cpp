@@ -131,6 +131,11 @@ long send(QsciScintillaBase& sci, unsigned int message, unsigned long w = 0, lon
     return sci.SendScintilla(message, w, l);
 }
 
+// Pointers go as pointers: long is 32 bits on 64-bit Windows.
+long send(QsciScintillaBase& sci, unsigned int message, unsigned long w, const void* p) {
+    return sci.SendScintilla(message, w, const_cast<void*>(p));
+}
+
 // Past 2^24 px a float cannot hold every whole pixel: the characters at the end of a line that
 // wide were drawn a few pixels off ("None in if" shown as "None inif").
 TEST(ComponentMeasuring, AVeryWideLineKeepsTheWidthsOfItsCharactersToItsEnd) {
@@ -148,8 +153,7 @@ TEST(ComponentMeasuring, AVeryWideLineKeepsTheWidthsOfItsCharactersToItsEnd) {
     }
     ASSERT_LT(size, 30) << "no size with an odd advance";
     const std::string face = "Consolas";
-    send(sci, QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_DEFAULT,
-         reinterpret_cast<long>(face.c_str()));
+    send(sci, QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_DEFAULT, face.c_str());
     send(sci, QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, QsciScintillaBase::STYLE_DEFAULT,
          static_cast<long>(size * 100));
     send(sci, QsciScintillaBase::SCI_STYLECLEARALL);
@@ -164,7 +168,7 @@ TEST(ComponentMeasuring, AVeryWideLineKeepsTheWidthsOfItsCharactersToItsEnd) {
     std::string line;
     line.reserve(units * unit.size());
     for (std::size_t i = 0; i < units; ++i) line += unit;
-    send(sci, QsciScintillaBase::SCI_SETTEXT, 0, reinterpret_cast<long>(line.c_str()));
+    send(sci, QsciScintillaBase::SCI_SETTEXT, 0, line.c_str());
     sci.show();
 
     auto x = [&](std::size_t pos) {
@@ -411,19 +415,19 @@ TEST(ComponentLayout, AnEditedLongLineIsWhereAFreshLayoutPutsIt) {
             sci.resize(800, 200);
             send(sci, SCI_SETCODEPAGE, SC_CP_UTF8);
             for (int style : {static_cast<int>(STYLE_DEFAULT), 0, 1}) {
-                send(sci, SCI_STYLESETFONT, style, reinterpret_cast<long>(family));
+                send(sci, SCI_STYLESETFONT, style, family);
                 send(sci, SCI_STYLESETSIZE, style, 10);
             }
             send(sci, SCI_STYLESETBOLD, 1, 1);
             sci.show();
         };
         setup(edited);
-        send(edited, SCI_SETTEXT, 0, reinterpret_cast<long>(line.c_str()));
+        send(edited, SCI_SETTEXT, 0, line.c_str());
         send(edited, SCI_STARTSTYLING, 20000);
         send(edited, SCI_SETSTYLING, 3000, 1);
         auto x = [](QsciScintillaBase& sci, long pos) {
             return send(sci, SCI_POINTXFROMPOSITION, 0, pos) -
-                   send(sci, SCI_POINTXFROMPOSITION, 0, 0);
+                   send(sci, SCI_POINTXFROMPOSITION, 0, 0L);
         };
         x(edited, 10);  // laid out whole once
         for (const Edit& e : edits) {
@@ -431,7 +435,7 @@ TEST(ComponentLayout, AnEditedLongLineIsWhereAFreshLayoutPutsIt) {
             long pos = static_cast<long>(e.where * length);
             pos = send(edited, SCI_POSITIONBEFORE, pos + 1);
             if (e.kind == Edit::insert) {
-                send(edited, SCI_INSERTTEXT, pos, reinterpret_cast<long>(e.text.c_str()));
+                send(edited, SCI_INSERTTEXT, pos, e.text.c_str());
             } else if (e.kind == Edit::erase) {
                 pos = std::min(pos, length - e.length);
                 pos = send(edited, SCI_POSITIONBEFORE, pos + 1);
@@ -453,10 +457,10 @@ TEST(ComponentLayout, AnEditedLongLineIsWhereAFreshLayoutPutsIt) {
             // The same cells (text and styles) in a new widget.
             std::vector<char> cells(2 * now + 2);
             Sci_TextRange range{{0, static_cast<Sci_PositionCR>(now)}, cells.data()};
-            send(edited, SCI_GETSTYLEDTEXT, 0, reinterpret_cast<long>(&range));
+            send(edited, SCI_GETSTYLEDTEXT, 0, &range);
             QsciScintillaBase fresh;
             setup(fresh);
-            send(fresh, SCI_ADDSTYLEDTEXT, 2 * now, reinterpret_cast<long>(cells.data()));
+            send(fresh, SCI_ADDSTYLEDTEXT, 2 * now, cells.data());
             std::vector<long> want;
             for (long p : samples) want.push_back(x(fresh, p));
             ASSERT_EQ(want, got) << family << ", " << e.name;
