@@ -213,7 +213,7 @@ TEST(ComponentMeasuring, ThePositionCacheGrowsForALongLineAndShrinksAfterIt) {
         if (c.asked != 0) {
             EXPECT_GT(during, 0x1000) << c.name << ": it grows for the line";
         }
-        send(sci, QsciScintillaBase::SCI_SETDOCPOINTER, 0, 0);  // a new empty document
+        send(sci, QsciScintillaBase::SCI_SETDOCPOINTER, 0, 0L);  // a new empty document
         EXPECT_EQ(send(sci, QsciScintillaBase::SCI_GETPOSITIONCACHE), c.after) << c.name;
     }
 }
