@@ -205,7 +205,7 @@ TEST(ComponentMeasuring, ThePositionCacheGrowsForALongLineAndShrinksAfterIt) {
         sci.resize(800, 300);
         send(sci, QsciScintillaBase::SCI_SETCODEPAGE, QsciScintillaBase::SC_CP_UTF8);
         if (c.asked >= 0) send(sci, QsciScintillaBase::SCI_SETPOSITIONCACHE, c.asked);
-        send(sci, QsciScintillaBase::SCI_SETTEXT, 0, reinterpret_cast<long>(line.c_str()));
+        send(sci, QsciScintillaBase::SCI_SETTEXT, 0, line.c_str());
         sci.show();
         send(sci, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, static_cast<long>(line.size()));
         const long during = send(sci, QsciScintillaBase::SCI_GETPOSITIONCACHE);
