@@ -1,4 +1,4 @@
-// The main window's first size: the design's 1000 x 650 where the screen holds it, else the
+// The main window's first size: the usual 1000 x 650 where the screen holds it, else the
 // screen's free area.
 #pragma once
 

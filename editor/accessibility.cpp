@@ -233,8 +233,8 @@ void AreaLink::report_caret() {
 }
 
 // The most text one answer to a client carries, in bytes (so at most as many UTF-16 code units).
-// The answer goes back in one D-Bus message, which may not exceed 128 MiB (the D-Bus
-// specification's limit, which libdbus enforces): asked for the whole text of 1 GB, Qt's bridge
+// The answer goes back in one D-Bus message, which may not exceed 128 MiB (D-Bus's own
+// limit, which libdbus enforces): asked for the whole text of 1 GB, Qt's bridge
 // tried to send it all, and the connection to the accessibility bus was closed for good. A
 // screen reader reads by lines, words and characters, and may ask on from where an answer
 // stopped.

@@ -71,7 +71,7 @@ TEST(Startup, FirstWindowFitsTheScreen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return free.contains(w.frameGeometry()); }))
         << "frame " << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " outside "
         << free.width() << "x" << free.height();
-    // Each side keeps the design's length, or takes all the free area has for it.
+    // Each side keeps its usual length, or takes all the free area has for it.
     EXPECT_TRUE(w.width() == design.width() || w.frameGeometry().width() == free.width())
         << w.width();
     EXPECT_TRUE(w.height() == design.height() || w.frameGeometry().height() == free.height())

@@ -63,7 +63,7 @@ check_title() {
 }
 check_title "Skerrin - -dash.py" -- -dash.py
 check_title "Skerrin - -dash.py" -- "$TMP/-dash.py" ignored-second
-# A Qt option such as -style is the design's file argument, not an option for the toolkit.
+# A Qt option such as -style is the program's file argument, not an option for the toolkit.
 check_title "Skerrin - -style" -style
 check_title "Skerrin" -- /nonexistent/-missing.py
 check_title "Skerrin" --

@@ -36,9 +36,9 @@ else
     fail "at 200 % on 1600 x 1000 the window should be on the screen (it is ${WW} x ${WH} at $WX,$WY)"
 fi
 if ((WW == 1600 && WH == 1000)); then
-    pass "it takes the whole screen, as near the design's size as it holds"
+    pass "it takes the whole screen, as near the usual size as it holds"
 else
-    fail "it should take the whole screen (1600 x 1000), being smaller than the design's 2000 x 1300 (it is ${WW} x ${WH})"
+    fail "it should take the whole screen (1600 x 1000), being smaller than the usual size's 2000 x 1300 (it is ${WW} x ${WH})"
 fi
 # The status bar's last row: the window's bottom rows are the status bar's, not the text's.
 bottom=$("${XSHOT[@]}" pixel $((WX + WW / 2)) $((WY + WH - 4)) 2>/dev/null)
