@@ -102,35 +102,49 @@ bool Skerrin::paste_text() {
 // A step taken back or made again may insert its text anew, for which the component may need a
 // new buffer beside the old one; it cannot fail to get it safely, so the memory is asked for
 // first.
-bool Skerrin::room_for_step(std::int64_t step_bytes, const QString& verb) {
+bool Skerrin::room_for_step(std::int64_t step_bytes) const {
     const auto length = std::size_t(text_area->length()), step = std::size_t(step_bytes);
-    if (memory_probe::available({length + step + length / 6 + (std::size_t(1) << 20), step}))
-        return true;
+    return memory_probe::available({length + step + length / 6 + (std::size_t(1) << 20), step});
+}
+
+void Skerrin::say_no_room_for_step(std::int64_t step_bytes, const QString& verb) {
     prompts.information_box(QStringLiteral("Ошибка"),
                             QStringLiteral("Не хватает памяти, чтобы %1 последнее действие "
                                            "(%2 МБ): документ не изменился.")
                                 .arg(verb)
                                 .arg((step_bytes >> 20) + 1));
-    return false;
 }
 
 bool Skerrin::undo_action() {
     if (!history->can_undo()) return true;
     // A step back to the document shown before a New or Open takes no time; a step of the
     // document's own history may be long (a big paste or replacement taken back).
-    if (!room_for_step(text_area->undo_step_bytes(), QStringLiteral("отменить"))) return true;
-    const WaitCursor wait(root, may_be_long(text_area->undo_step_bytes(), undo_bytes_per_second));
-    history->undo();
-    refresh(refresh::all);
+    {
+        // The wait cursor comes first: asking for the memory of a long step takes time itself.
+        const WaitCursor wait(root,
+                              may_be_long(text_area->undo_step_bytes(), undo_bytes_per_second));
+        if (room_for_step(text_area->undo_step_bytes())) {
+            history->undo();
+            refresh(refresh::all);
+            return true;
+        }
+    }
+    say_no_room_for_step(text_area->undo_step_bytes(), QStringLiteral("отменить"));
     return true;
 }
 
 bool Skerrin::redo_action() {
     if (!history->can_redo()) return true;
-    if (!room_for_step(text_area->redo_step_bytes(), QStringLiteral("повторить"))) return true;
-    const WaitCursor wait(root, may_be_long(text_area->redo_step_bytes(), redo_bytes_per_second));
-    history->redo();
-    refresh(refresh::all);
+    {
+        const WaitCursor wait(root,
+                              may_be_long(text_area->redo_step_bytes(), redo_bytes_per_second));
+        if (room_for_step(text_area->redo_step_bytes())) {
+            history->redo();
+            refresh(refresh::all);
+            return true;
+        }
+    }
+    say_no_room_for_step(text_area->redo_step_bytes(), QStringLiteral("повторить"));
     return true;
 }
 

@@ -159,9 +159,10 @@ class Skerrin {
     void paint_theme();
     // What a find dialog opened now needs of the program.
     FindContext find_context();
-    // Whether an undo or redo of `step_bytes` has the memory it may take; if not, says so (`verb`
-    // names the command) and gives false.
-    bool room_for_step(std::int64_t step_bytes, const QString& verb);
+    // Whether an undo or redo of `step_bytes` has the memory it may take; the box that says it
+    // has not (`verb` names the command).
+    bool room_for_step(std::int64_t step_bytes) const;
+    void say_no_room_for_step(std::int64_t step_bytes, const QString& verb);
     // New and Open show documents of their own; undo and redo walk through them.
     std::unique_ptr<DocumentHistory> history;
     void create_history();
